@@ -1,0 +1,39 @@
+# Thin wrapper over CMake presets. `make test` and `make run` are the README's two commands.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+
+.PHONY: deps test run build-asan build-release bench fuzz format clean
+
+deps:
+	@if [ "$$(id -u)" -eq 0 ]; then bash scripts/install-deps; else sudo bash scripts/install-deps; fi
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+test: build-asan
+	ctest --preset asan -j $(JOBS)
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: build-release
+	@if [ -x build/release/tolvane-font ]; then \
+	  exec build/release/tolvane-font $(ARGS); \
+	else \
+	  echo "Tolvane Font: everything is built, but the window is not built yet."; \
+	fi
+
+bench: build-release
+	bash bench/run
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+format:
+	find kit src tests bench fuzz gui -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf build

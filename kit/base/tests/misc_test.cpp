@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include "base/clock.h"
+#include "base/io_error.h"
+#include "base/repaint.h"
+#include "base/result.h"
+#include "base/thread.h"
+
+namespace tolvane {
+namespace {
+
+TEST(Thread, NamedDetachedThreadRuns) {
+  std::promise<std::string> name;
+  auto got = name.get_future();
+  ASSERT_TRUE(spawn_detached("ambrel-character-map", [&name] {
+    char buf[32] = {};
+    pthread_getname_np(pthread_self(), buf, sizeof buf);
+    name.set_value(buf);
+  }));
+  EXPECT_EQ(got.get(), "ambrel-characte");  // Linux keeps 15 bytes
+  EXPECT_EQ(os_thread_name("ambrel-index"), "ambrel-index");
+  EXPECT_EQ(os_thread_name("abcdefghijklmn\xD8\xB9"), "abcdefghijklmn");  // not mid-character
+}
+
+TEST(Repaint, DefaultHandleDoesNothingAndCopiesShareTheRequest) {
+  RepaintHandle none;
+  none.request_repaint();
+  std::atomic<int> count{0};
+  RepaintHandle h([&] { ++count; });
+  RepaintHandle copy = h;
+  h.request_repaint();
+  copy.request_repaint();
+  EXPECT_EQ(count.load(), 2);
+}
+
+TEST(ManualClock, MovesOnlyWhenToldAndCountsReads) {
+  ManualClock clock;
+  const MonoTime t0 = clock.now();
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(clock.now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(clock.reads(), 2u);
+}
+
+Result<int, std::string> half(int v) {
+  if (v % 2) return fail(std::string("odd"));
+  return v / 2;
+}
+
+Result<int, std::string> quarter(int v) {
+  const int h = TV_TRY(half(v));
+  return TV_TRY(half(h));
+}
+
+TEST(Result, TryPropagatesTheFirstError) {
+  EXPECT_EQ(quarter(8), 2);
+  EXPECT_EQ(quarter(6).error(), "odd");
+  EXPECT_EQ(quarter(3).error(), "odd");
+}
+
+TEST(IoError, CarriesTheSystemText) {
+  const IoError e = io_error_from_errno(ENOENT);
+  EXPECT_EQ(e.errnum, ENOENT);
+  EXPECT_EQ(e.text, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace tolvane

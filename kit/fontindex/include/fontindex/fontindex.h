@@ -1,0 +1,7 @@
+#pragma once
+
+// The public interface of the font reader.
+
+#include "fontindex/face_record.h"
+#include "fontindex/limits.h"
+#include "fontindex/readers.h"
