@@ -10,30 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/enum_names.h"
+#include "fonts/arabic_style.h"
+
 namespace tolvane {
-
-// Variant names of the record enums, which are also their JSON values. Specialised per enum.
-template <class E>
-struct EnumNames;
-
-template <class E>
-constexpr std::string_view enum_name(E value) {
-  const auto i = static_cast<std::size_t>(value);
-  return i < EnumNames<E>::names.size() ? EnumNames<E>::names[i] : std::string_view{};
-}
-
-template <class E>
-constexpr std::optional<E> enum_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < EnumNames<E>::names.size(); ++i)
-    if (EnumNames<E>::names[i] == name) return static_cast<E>(i);
-  return std::nullopt;
-}
-
-#define TOLVANE_ENUM_NAMES(E, ...)                                  \
-  template <>                                                       \
-  struct EnumNames<E> {                                             \
-    static constexpr std::array names = std::to_array<std::string_view>({__VA_ARGS__}); \
-  }
 
 enum class FontFormat : std::uint8_t { Ttf, OtfCff, OtfCff2, Ttc, Otc };
 TOLVANE_ENUM_NAMES(FontFormat, "Ttf", "OtfCff", "OtfCff2", "Ttc", "Otc");
@@ -68,21 +48,6 @@ TOLVANE_ENUM_NAMES(Grade, "Full", "Partial", "None");
 enum class ArabicVerdict : std::uint8_t { Ready, MissingFeatures };
 TOLVANE_ENUM_NAMES(ArabicVerdict, "Ready", "MissingFeatures");
 
-enum class ArabicStyle : std::uint8_t {
-  naskh,
-  kufi,
-  thuluth,
-  diwani,
-  ruqah,
-  nastaliq,
-  maghribi,
-  modern,
-  other,
-};
-TOLVANE_ENUM_NAMES(ArabicStyle, "naskh", "kufi", "thuluth", "diwani", "ruqah", "nastaliq",
-                   "maghribi", "modern", "other");
-
-#undef TOLVANE_ENUM_NAMES
 
 // Identity of a face: the SHA-256 of the whole file and the face's index in it. Ordered by the
 // digest bytes (unsigned) and then the index.
