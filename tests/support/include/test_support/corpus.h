@@ -2,6 +2,7 @@
 
 // The real fonts of the Debian font packages, for corpus tests (ctest label "corpus").
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
