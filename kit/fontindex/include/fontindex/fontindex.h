@@ -5,3 +5,4 @@
 #include "fontindex/face_record.h"
 #include "fontindex/limits.h"
 #include "fontindex/readers.h"
+#include "fontindex/table_map.h"
