@@ -267,16 +267,12 @@ std::optional<CmapMapping> CmapWalk::next() noexcept {
 
 std::optional<CmapMapping> CmapWalk::next_format4() noexcept {
   const Format4 f{count_};
-  const ByteView b = map_.bytes;
   for (;;) {
     if (!in_range_) {
       if (index_ >= count_) return std::nullopt;
-      const std::uint64_t i = index_++;
-      range_start_ = u16(b, f.start_at(i));
-      range_end_ = u16(b, f.end_at(i));
-      range_glyph_ = u16(b, f.delta_at(i));
-      const std::uint16_t range_offset = u16(b, f.range_offset_at(i));
-      glyph_array_at_ = range_offset == 0 ? 0 : f.range_offset_at(i) + range_offset;
+      range_start_ = u16(map_.bytes, f.start_at(index_));
+      range_end_ = u16(map_.bytes, f.end_at(index_));
+      ++index_;
       code_ = std::max(range_start_, next_code_);
       in_range_ = code_ <= range_end_;
       continue;
@@ -284,14 +280,8 @@ std::optional<CmapMapping> CmapWalk::next_format4() noexcept {
     const std::uint64_t c = code_++;
     next_code_ = code_;
     if (code_ > range_end_) in_range_ = false;
-    std::uint32_t g;
-    if (glyph_array_at_ == 0) {
-      g = static_cast<std::uint16_t>(c + range_glyph_);
-    } else {
-      const std::uint16_t stored = u16(b, glyph_array_at_ + 2 * (c - range_start_));
-      g = stored == 0 ? 0 : static_cast<std::uint16_t>(stored + range_glyph_);
-    }
-    if (g != 0) return CmapMapping{static_cast<char32_t>(c), g};
+    if (const std::uint32_t g = format4_glyph(map_.bytes, f, index_ - 1, c))
+      return CmapMapping{static_cast<char32_t>(c), g};
   }
 }
 

@@ -100,12 +100,11 @@ class CmapWalk {
   std::uint64_t first_code_ = 0;  // formats 6 and 10: the code point of entry 0
   // The open segment or group of a ranged format.
   bool in_range_ = false;
-  std::uint64_t code_ = 0;            // next code point in it
-  std::uint64_t range_start_ = 0;     // its first code point
-  std::uint64_t range_end_ = 0;       // its last code point, inclusive
-  std::uint64_t range_glyph_ = 0;     // format 4: idDelta; formats 12 and 13: startGlyphID
-  std::uint64_t glyph_array_at_ = 0;  // format 4 with an idRangeOffset: where its glyphs start
-  std::uint64_t next_code_ = 0;       // the high-water mark
+  std::uint64_t code_ = 0;         // next code point in it
+  std::uint64_t range_start_ = 0;  // its first code point
+  std::uint64_t range_end_ = 0;    // its last code point, inclusive
+  std::uint64_t range_glyph_ = 0;  // formats 12 and 13: startGlyphID
+  std::uint64_t next_code_ = 0;    // the high-water mark
 };
 
 }  // namespace tolvane

@@ -75,10 +75,11 @@ using CoverageBitset = std::vector<std::uint64_t>;
 
 // The face's coverage bitset. `cmap` is the whole cmap table (empty when the face has none),
 // `map` the face's character map as the builder selected it (select_face_cmap), `num_glyphs`
-// maxp numGlyphs. A Windows format 12 subtable that ranks highest is read directly, group by
-// group, cut at num_glyphs; everything else goes through `map`, where a glyph at or above
-// num_glyphs fails with "cmap glyph outside maxp" and a symbol map counts U+F000 + c as c.
-// Fails only with that text, Work or WallClock.
+// maxp numGlyphs. When the highest-ranked subtable of format 4, 12 or 13 is a format 12
+// subtable of a Unicode encoding, its groups are read directly, each cut at num_glyphs;
+// otherwise the pairs of `map` are walked, a glyph at or above num_glyphs fails with "cmap
+// glyph outside maxp", and for a symbol map U+F000 + c counts as c (c below U+0100). Fails only
+// with that text, Work or WallClock.
 FontResult<CoverageBitset> cmap_coverage_bitset(ByteView cmap, const CharacterMap& map,
                                                 std::uint32_t num_glyphs, Budget& budget);
 
