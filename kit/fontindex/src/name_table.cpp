@@ -87,11 +87,11 @@ std::optional<std::string> format1_language_tag(ByteView table, ByteView storage
   const auto offset = read_u16_at(table, record_at + 2);
   if (!length || !offset) return std::nullopt;
   const auto bytes = slice_range(storage, *offset, *length);
-  // An ASCII character is one unit, so more than 30 units can never make a tag; checking this
-  // first keeps a long string, which every record may name, from being decoded again and again.
+  // At most 30 ASCII characters are at most 30 units. Testing the length first also keeps a
+  // long string, which every record may name, from being decoded again and again.
   if (!bytes || *length / 2 > 30) return std::nullopt;
   std::string tag;
-  if (decode_utf16be_into(*bytes, tag) > 30) return std::nullopt;
+  decode_utf16be_into(*bytes, tag);
   // Every character below U+0080 means every UTF-8 byte is.
   for (const char c : tag)
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
