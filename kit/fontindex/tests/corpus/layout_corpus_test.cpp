@@ -71,7 +71,9 @@ TEST(LayoutCorpus, EveryTableWalks) {
     }
   }
   for (const auto& [name, seen] : null_list_fonts) {
-    if (find_corpus_font(name)) EXPECT_TRUE(seen) << name;
+    if (find_corpus_font(name)) {
+      EXPECT_TRUE(seen) << name;
+    }
   }
   RecordProperty("tables_with_null_lists", static_cast<int>(tables_with_null_lists));
 }
