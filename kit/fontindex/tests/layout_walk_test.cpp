@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -473,69 +472,21 @@ TEST(LayoutWalk, ArabFeatures) {
   EXPECT_EQ(mixed.result->arab_features, (TagSet{"init", "liga", "medi"}));
 }
 
-// 65,535 lookups, all at one Lookup table inside the lookup list's own offset array: a context
-// subtable with 16,000 sequence records each. The Work limit ends it long before the
-// overlapping entries are reached.
-Bytes hostile_lookups() {
-  constexpr std::size_t kList = 10;
-  constexpr std::size_t kLookup = 65000;  // list-relative
-  constexpr std::uint16_t kRecords = 16000;
-  ByteWriter w;
-  w.u16(1).u16(0).u16(0).u16(0).u16(kList);
-  w.u16(0xFFFF);
-  for (int i = 0; i < 0xFFFF; ++i) w.u16(kLookup);
-  const std::size_t lookup_at = kList + kLookup;
-  w.patch_u16(lookup_at, 5);       // context
-  w.patch_u16(lookup_at + 2, 0);   // flag
-  w.patch_u16(lookup_at + 4, 1);   // one subtable
-  w.patch_u16(lookup_at + 6, 8);   // right after the lookup
-  const std::size_t sub = lookup_at + 8;
-  w.patch_u16(sub, 3);
-  w.patch_u16(sub + 2, 1);         // one glyph
-  w.patch_u16(sub + 4, kRecords);
-  w.patch_u16(sub + 6, 0);         // coverage (not read)
-  for (std::size_t r = 0; r < kRecords; ++r) {
-    w.patch_u16(sub + 8 + 4 * r, 0);
-    w.patch_u16(sub + 10 + 4 * r, 0);
-  }
-  return w.take();
-}
-
 TEST(LayoutWalk, HostileLookupCountsEndInWork) {
-  Walk w(hostile_lookups());
+  Walk w(hostile_lookup_table());
   EXPECT_EQ(w.error(), "Work limit 1000000 exceeded (1000001)");
 }
 
-// 8,225 lookups that all share one GPOS pair adjustment laid over the lookup list's offsets
-// (every u16 there is 2), then 65,535 FeatureRecords whose Feature tables lie inside the record
-// array, each with 8,224 lookup indices read from the overlapping records (tags of blanks and
-// offsets below 8,225). `bad_record` gets an offset that is no valid lookup index.
-Bytes hostile_features(std::optional<std::size_t> bad_record = std::nullopt) {
-  constexpr std::size_t kLookupList = 10;
-  constexpr std::uint16_t kLookups = 0x2021;
-  const std::size_t feature_list = kLookupList + 2 + 2 * std::size_t{kLookups};
-  ByteWriter w;
-  w.u16(1).u16(0).u16(0).u16(static_cast<std::uint16_t>(feature_list)).u16(kLookupList);
-  w.u16(kLookups);
-  for (int i = 0; i < kLookups; ++i) w.u16(2);
-  w.u16(0xFFFF);
-  for (std::size_t k = 0; k < 0xFFFF; ++k) {
-    const std::size_t feature = 6 * (k % 1370 + 1);  // where a tag begins, below 8,225
-    w.tag("    ").u16(static_cast<std::uint16_t>(k == bad_record ? 0x7FFF : feature));
-  }
-  return w.take();
-}
-
 TEST(LayoutWalk, OverlappingFeatureTables) {
-  Walk ok(hostile_features(), LayoutTable::Gpos);
+  Walk ok(overlapping_features_table(), LayoutTable::Gpos);
   ASSERT_TRUE(ok.result) << ok.error();
   EXPECT_EQ(ok.result->feature_tags, std::vector<std::string>{"    "});
 
   // An out-of-range value that the first Features do not reach but later ones do.
-  Walk bad(hostile_features(3'000), LayoutTable::Gpos);
+  Walk bad(overlapping_features_table(3'000), LayoutTable::Gpos);
   EXPECT_EQ(bad.error(), "malformed font: feature lookup index");
   // Near the start, found by the first Feature's own scan.
-  Walk early(hostile_features(3), LayoutTable::Gpos);
+  Walk early(overlapping_features_table(3), LayoutTable::Gpos);
   EXPECT_EQ(early.error(), "malformed font: feature lookup index");
 }
 

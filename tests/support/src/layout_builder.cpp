@@ -232,4 +232,52 @@ Bytes features_table(const std::vector<std::pair<std::string, std::vector<std::s
   return layout_table(script_list(script_defs), feature_list(features), lookup_list(lookups));
 }
 
+// 65,535 lookups, all at one Lookup table inside the lookup list's own offset array: a context
+// subtable with 16,000 sequence records each. The Work limit ends it long before the
+// overlapping entries are reached.
+Bytes hostile_lookup_table() {
+  constexpr std::size_t kList = 10;
+  constexpr std::size_t kLookup = 65000;  // list-relative
+  constexpr std::uint16_t kRecords = 16000;
+  ByteWriter w;
+  w.u16(1).u16(0).u16(0).u16(0).u16(kList);
+  w.u16(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) w.u16(kLookup);
+  const std::size_t lookup_at = kList + kLookup;
+  w.patch_u16(lookup_at, 5);       // context
+  w.patch_u16(lookup_at + 2, 0);   // flag
+  w.patch_u16(lookup_at + 4, 1);   // one subtable
+  w.patch_u16(lookup_at + 6, 8);   // right after the lookup
+  const std::size_t sub = lookup_at + 8;
+  w.patch_u16(sub, 3);
+  w.patch_u16(sub + 2, 1);         // one glyph
+  w.patch_u16(sub + 4, kRecords);
+  w.patch_u16(sub + 6, 0);         // coverage (not read)
+  for (std::size_t r = 0; r < kRecords; ++r) {
+    w.patch_u16(sub + 8 + 4 * r, 0);
+    w.patch_u16(sub + 10 + 4 * r, 0);
+  }
+  return w.take();
+}
+
+// 8,225 lookups that all share one GPOS pair adjustment laid over the lookup list's offsets
+// (every u16 there is 2), then 65,535 FeatureRecords whose Feature tables lie inside the record
+// array, each with 8,224 lookup indices read from the overlapping records (tags of blanks and
+// offsets below 8,225). `bad_record` gets an offset that is no valid lookup index.
+Bytes overlapping_features_table(std::optional<std::size_t> bad_record) {
+  constexpr std::size_t kLookupList = 10;
+  constexpr std::uint16_t kLookups = 0x2021;
+  const std::size_t feature_list = kLookupList + 2 + 2 * std::size_t{kLookups};
+  ByteWriter w;
+  w.u16(1).u16(0).u16(0).u16(static_cast<std::uint16_t>(feature_list)).u16(kLookupList);
+  w.u16(kLookups);
+  for (int i = 0; i < kLookups; ++i) w.u16(2);
+  w.u16(0xFFFF);
+  for (std::size_t k = 0; k < 0xFFFF; ++k) {
+    const std::size_t feature = 6 * (k % 1370 + 1);  // where a tag begins, below 8,225
+    w.tag("    ").u16(static_cast<std::uint16_t>(k == bad_record ? 0x7FFF : feature));
+  }
+  return w.take();
+}
+
 }  // namespace tolvane::testing

@@ -109,4 +109,13 @@ Bytes layout_table(OtRef scripts, OtRef features, OtRef lookups, std::uint16_t m
 // features_table({{"arab", {"init", "medi", "fina", "rlig"}}}). Both tables use type 1.
 Bytes features_table(const std::vector<std::pair<std::string, std::vector<std::string>>>& scripts);
 
+// 65,535 lookups that all lead to one context subtable with 16,000 sequence records: with the
+// default limits the walk ends in Work.
+Bytes hostile_lookup_table();
+
+// A GPOS table whose 65,535 Feature tables overlap inside the FeatureList, each with 8,224
+// lookup indices; valid unless `bad_record` names a record whose offset becomes an
+// out-of-range lookup index for the Features that cover it.
+Bytes overlapping_features_table(std::optional<std::size_t> bad_record = std::nullopt);
+
 }  // namespace tolvane::testing
