@@ -3,6 +3,8 @@
 // The public interface of the font reader.
 
 #include "fontindex/arabic_readiness.h"
+#include "fontindex/cmap.h"
+#include "fontindex/coverage.h"
 #include "fontindex/face_record.h"
 #include "fontindex/layout_walk.h"
 #include "fontindex/limits.h"
