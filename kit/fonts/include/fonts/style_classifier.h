@@ -40,6 +40,22 @@ struct StyleClassifier {
 // locale. Ill-formed UTF-8 is dropped.
 std::string normalize_style_key(std::string_view text);
 
+// Reads a style file: a JSON object with the optional sections "arabic_families" and
+// "latin_families" (name to style) and "arabic_keywords" and "latin_keywords" (rules
+// {"keyword": text, "style": name}, or [keyword, style], in priority order); other keys are
+// ignored. Strict: a record that gives a key twice fails; a family name given twice keeps its
+// last value. The error is the JSON reader's text.
+Result<StyleClassifier, std::string> classifier_from_json(std::string_view text);
+
+// The style file the program carries.
+std::string_view builtin_style_table_text();
+Result<StyleClassifier, std::string> builtin_classifier();
+
+// The process-wide classifier, built from the built-in table on first use by whichever thread
+// comes first (others wait for it) and shared read-only until the process ends. Absent when the
+// table cannot be read; the reason is dropped.
+const std::optional<StyleClassifier>& init_style_classifier();
+
 // The longest family key that is a prefix of the name's key.
 std::optional<ArabicStyle> match_family_prefix(const StyleClassifier& classifier,
                                                std::string_view name);
