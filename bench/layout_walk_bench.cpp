@@ -49,18 +49,17 @@ void register_font(const std::string& file, std::uint32_t face) {
     std::fprintf(stderr, "%s is not installed; skipped\n", file.c_str());
     return;
   }
-  const auto bytes = std::make_shared<std::vector<std::uint8_t>>(
-      tolvane::testing::read_whole_file(*path));
+  const auto bytes =
+      std::make_shared<std::vector<std::uint8_t>>(tolvane::testing::read_whole_file(*path));
   for (const LayoutTable kind : {LayoutTable::Gsub, LayoutTable::Gpos}) {
     const char* tag = kind == LayoutTable::Gsub ? "GSUB" : "GPOS";
     const auto table = tolvane::testing::find_sfnt_table(*bytes, face, tag);
     if (!table) continue;
     auto copy = std::make_shared<std::vector<std::uint8_t>>(table->begin(), table->end());
-    benchmark::RegisterBenchmark(("BM_Walk/" + file + "/" + tag).c_str(),
-                                 [copy, kind](benchmark::State& s) {
-                                   walk_once(s, *copy, kind, true);
-                                 })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Walk/" + file + "/" + tag).c_str(), [copy, kind](
+                                                                              benchmark::State& s) {
+      walk_once(s, *copy, kind, true);
+    })->Unit(benchmark::kMicrosecond);
   }
 }
 

@@ -7,7 +7,9 @@
 namespace tolvane {
 namespace {
 
-FontIndexError malformed(const char* why) { return FontIndexError::malformed(why); }
+FontIndexError malformed(const char* why) {
+  return FontIndexError::malformed(why);
+}
 
 // Every structure is viewed from its start to the end of the table, so a bounded read past
 // that end fails with "table bounds" and an offset past it with "table offset".
@@ -26,7 +28,11 @@ enum class SubtableClass : std::uint8_t { Invalid, Leaf, Context, Chained, Exten
 SubtableClass subtable_class(LayoutTable kind, std::uint16_t type) {
   if (kind == LayoutTable::Gsub) {
     switch (type) {
-      case 1: case 2: case 3: case 4: case 8: return SubtableClass::Leaf;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 8: return SubtableClass::Leaf;
       case 5: return SubtableClass::Context;
       case 6: return SubtableClass::Chained;
       case 7: return SubtableClass::Extension;
@@ -34,7 +40,12 @@ SubtableClass subtable_class(LayoutTable kind, std::uint16_t type) {
     }
   }
   switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: return SubtableClass::Leaf;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: return SubtableClass::Leaf;
     case 7: return SubtableClass::Context;
     case 8: return SubtableClass::Chained;
     case 9: return SubtableClass::Extension;
@@ -42,14 +53,18 @@ SubtableClass subtable_class(LayoutTable kind, std::uint16_t type) {
   }
 }
 
-std::uint16_t extension_type(LayoutTable kind) { return kind == LayoutTable::Gsub ? 7 : 9; }
+std::uint16_t extension_type(LayoutTable kind) {
+  return kind == LayoutTable::Gsub ? 7 : 9;
+}
 
 // The fixed header size of a non-context subtable, or 0 when its format is wrong.
 std::uint64_t leaf_header_size(LayoutTable kind, std::uint16_t type, std::uint16_t format) {
   if (kind == LayoutTable::Gsub) {
     switch (type) {
       case 1: return format == 1 || format == 2 ? 6 : 0;
-      case 2: case 3: case 4: return format == 1 ? 6 : 0;
+      case 2:
+      case 3:
+      case 4: return format == 1 ? 6 : 0;
       case 8: return format == 1 ? 10 : 0;
       default: return 0;
     }
@@ -58,7 +73,9 @@ std::uint64_t leaf_header_size(LayoutTable kind, std::uint16_t type, std::uint16
     case 1: return format == 1 ? 6 : format == 2 ? 8 : 0;
     case 2: return format == 1 ? 10 : format == 2 ? 16 : 0;
     case 3: return format == 1 ? 6 : 0;
-    case 4: case 5: case 6: return format == 1 ? 12 : 0;
+    case 4:
+    case 5:
+    case 6: return format == 1 ? 12 : 0;
     default: return 0;
   }
 }
@@ -178,8 +195,8 @@ class Walker {
       nested_ = &node.nested;
       std::uint16_t depth = 0;
       for (std::uint32_t s = 0; s < subtables; ++s) {
-        const ByteView sub = TV_TRY(
-            follow_required(lookup, TV_TRY(read_u16_at(lookup, 6 + 2 * std::uint64_t{s}))));
+        const ByteView sub =
+            TV_TRY(follow_required(lookup, TV_TRY(read_u16_at(lookup, 6 + 2 * std::uint64_t{s}))));
         depth = std::max(depth, TV_TRY(walk_lookup_subtable(sub, type, 1)));
       }
       node.depth = depth;
@@ -200,8 +217,7 @@ class Walker {
     if (max_nesting_ < depth)
       return fail(FontIndexError::limit_exceeded(LimitKind::LookupNesting, max_nesting_, depth));
     switch (subtable_class(kind_, type)) {
-      case SubtableClass::Invalid:
-        return fail(malformed("lookup type"));
+      case SubtableClass::Invalid: return fail(malformed("lookup type"));
       case SubtableClass::Leaf: {
         if (sub.size() < 2) return fail(malformed("layout leaf header"));
         const std::uint16_t format = TV_TRY(read_u16_at(sub, 0));
@@ -217,8 +233,7 @@ class Walker {
       case SubtableClass::Extension: {
         if (TV_TRY(read_u16_at(sub, 0)) != 1) return fail(malformed("extension format"));
         const std::uint16_t target_type = TV_TRY(read_u16_at(sub, 2));
-        if (target_type == extension_type(kind_))
-          return fail(malformed("nested extension lookup"));
+        if (target_type == extension_type(kind_)) return fail(malformed("nested extension lookup"));
         const std::uint32_t offset = TV_TRY(read_u32_at(sub, 4));
         if (offset < 8) return fail(malformed("extension offset"));
         const ByteView target = TV_TRY(slice_from(sub, offset));
@@ -253,7 +268,8 @@ class Walker {
     TV_TRY(need(sub, count_at + 2 + 2 * std::uint64_t{sets}));
     for (std::uint32_t k = 0; k < sets; ++k) {
       TV_TRY(charge_work(budget_));
-      const std::uint16_t set_offset = TV_TRY(read_u16_at(sub, count_at + 2 + 2 * std::uint64_t{k}));
+      const std::uint16_t set_offset =
+          TV_TRY(read_u16_at(sub, count_at + 2 + 2 * std::uint64_t{k}));
       if (set_offset == 0) continue;
       const ByteView set = TV_TRY(slice_from(sub, set_offset));
       const std::uint16_t rules = TV_TRY(read_u16_at(set, 0));
@@ -363,8 +379,7 @@ class Walker {
       const std::uint64_t record = 2 + 6 * std::uint64_t{k};
       const auto tag = TV_TRY(read_tag_bytes(list, record));
       const bool arab = std::memcmp(tag.data(), "arab", 4) == 0;
-      const ByteView script =
-          TV_TRY(follow_required(list, TV_TRY(read_u16_at(list, record + 4))));
+      const ByteView script = TV_TRY(follow_required(list, TV_TRY(read_u16_at(list, record + 4))));
       TV_TRY(need(script, 4));
       const std::uint16_t lang_systems = TV_TRY(read_u16_at(script, 2));
       TV_TRY(need(script, 4 + 6 * std::uint64_t{lang_systems}));

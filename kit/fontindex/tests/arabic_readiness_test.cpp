@@ -21,16 +21,24 @@ TEST(ArabicReadiness, Cases) {
   const auto missing = ArabicVerdict::MissingFeatures;
   const std::vector<Case> cases = {
       {"no layout", {}, {}, {false, false, false, false, missing}},
-      {"complete", {"fina", "init", "medi", "rlig"}, {"mark"},
+      {"complete",
+       {"fina", "init", "medi", "rlig"},
+       {"mark"},
        {true, true, true, true, ArabicVerdict::Ready}},
       {"no medi", {"fina", "init", "rlig"}, {"mark"}, {false, true, true, false, missing}},
       {"no rlig", {"fina", "init", "medi"}, {"mark"}, {true, false, true, true, missing}},
       {"no mark", {"fina", "init", "medi", "rlig"}, {"mkmk"}, {true, true, false, true, missing}},
-      {"mark in GSUB only", {"fina", "init", "mark", "medi", "rlig"}, {},
+      {"mark in GSUB only",
+       {"fina", "init", "mark", "medi", "rlig"},
+       {},
        {true, true, false, true, missing}},
-      {"upper case tags", {"FINA", "INIT", "MEDI", "RLIG"}, {"MARK"},
+      {"upper case tags",
+       {"FINA", "INIT", "MEDI", "RLIG"},
+       {"MARK"},
        {false, false, false, false, missing}},
-      {"others do not count", {"calt", "isol", "liga"}, {"curs", "mkmk"},
+      {"others do not count",
+       {"calt", "isol", "liga"},
+       {"curs", "mkmk"},
        {false, false, false, false, missing}},
   };
   for (const auto& c : cases) EXPECT_EQ(arabic_readiness(c.gsub, c.gpos), c.expected) << c.name;

@@ -60,7 +60,11 @@ TEST(LayoutWalk, ReasonTexts) {
       {"version 2.0", [] { return layout_table(nullptr, nullptr, nullptr, 2, 0); }, G,
        "malformed font: layout version"},
       {"one byte", [] { return Bytes{0}; }, G, "malformed font: table bounds"},
-      {"version only", [] { return Bytes{0, 1, 0}; }, G, "malformed font: table bounds"},
+      {"version only",
+       [] {
+         return Bytes{0, 1, 0};
+       },
+       G, "malformed font: table bounds"},
       {"nine bytes",
        [] {
          auto t = layout_table(nullptr, nullptr, nullptr);
@@ -88,15 +92,23 @@ TEST(LayoutWalk, ReasonTexts) {
          return layout_table(nullptr, nullptr, list);
        },
        G, "malformed font: table bounds"},
-      {"null lookup offset", [] { return layout_table(nullptr, nullptr, raw({1, 0})); }, G,
-       "malformed font: null required layout offset"},
+      {"null lookup offset",
+       [] {
+         return layout_table(nullptr, nullptr, raw({1, 0}));
+       },
+       G, "malformed font: null required layout offset"},
       {"empty lookup", [] { return with_lookups({lookup(1, {})}); }, G,
        "malformed font: empty layout lookup"},
-      {"mark filtering set missing", [] { return with_lookups({raw({1, 0x0010, 1, 0})}); }, G,
-       "malformed font: table bounds"},
+      {"mark filtering set missing",
+       [] {
+         return with_lookups({raw({1, 0x0010, 1, 0})});
+       },
+       G, "malformed font: table bounds"},
       {"without mark filtering the subtable offset is read",
-       [] { return with_lookups({raw({1, 0, 1, 0})}); }, G,
-       "malformed font: null required layout offset"},
+       [] {
+         return with_lookups({raw({1, 0, 1, 0})});
+       },
+       G, "malformed font: null required layout offset"},
       {"GSUB type 9", [] { return single_lookup_table(single_subtable(), 9); }, G,
        "malformed font: lookup type"},
       {"GSUB type 0", [] { return single_lookup_table(single_subtable(), 0); }, G,
@@ -127,16 +139,24 @@ TEST(LayoutWalk, ReasonTexts) {
          return single_lookup_table(e, 7);
        },
        G, "malformed font: table offset"},
-      {"extension format 2", [] { return single_lookup_table(raw({2, 1, 0, 8}), 7); }, G,
-       "malformed font: extension format"},
+      {"extension format 2",
+       [] {
+         return single_lookup_table(raw({2, 1, 0, 8}), 7);
+       },
+       G, "malformed font: extension format"},
       {"extension to type 0",
        [] { return single_lookup_table(extension(0, single_subtable()), 7); }, G,
        "malformed font: lookup type"},
-      {"short extension", [] { return single_lookup_table(raw({1, 1}), 7); }, G,
-       "malformed font: table bounds"},
+      {"short extension",
+       [] {
+         return single_lookup_table(raw({1, 1}), 7);
+       },
+       G, "malformed font: table bounds"},
       {"single substitution format 3",
-       [] { return single_lookup_table(raw({3, 6, 0, 1, 0})); }, G,
-       "malformed font: layout leaf header"},
+       [] {
+         return single_lookup_table(raw({3, 6, 0, 1, 0}));
+       },
+       G, "malformed font: layout leaf header"},
       {"leaf shorter than its format",
        [] {
          auto t = single_lookup_table(single_subtable());
@@ -160,24 +180,43 @@ TEST(LayoutWalk, ReasonTexts) {
          return t;
        },
        P, "malformed font: layout leaf header"},
-      {"GSUB reverse chaining shorter than 10", [] { return single_lookup_table(raw({1, 0, 0}), 8); }, G,
-       "malformed font: layout leaf header"},
-      {"coverage offset 0", [] { return single_lookup_table(raw({1, 0, 0})); }, G,
-       "malformed font: null required layout offset"},
-      {"coverage format 3", [] { return single_lookup_table(single_subtable(raw({3, 0}))); }, G,
-       "malformed font: layout coverage format"},
+      {"GSUB reverse chaining shorter than 10",
+       [] {
+         return single_lookup_table(raw({1, 0, 0}), 8);
+       },
+       G, "malformed font: layout leaf header"},
+      {"coverage offset 0",
+       [] {
+         return single_lookup_table(raw({1, 0, 0}));
+       },
+       G, "malformed font: null required layout offset"},
+      {"coverage format 3",
+       [] {
+         return single_lookup_table(single_subtable(raw({3, 0})));
+       },
+       G, "malformed font: layout coverage format"},
       {"coverage glyphs do not fit",
-       [] { return single_lookup_table(single_subtable(raw({1, 5, 1, 2}))); }, G,
-       "malformed font: table bounds"},
+       [] {
+         return single_lookup_table(single_subtable(raw({1, 5, 1, 2})));
+       },
+       G, "malformed font: table bounds"},
       {"coverage ranges do not fit",
-       [] { return single_lookup_table(single_subtable(raw({2, 1, 0, 0}))); }, G,
-       "malformed font: table bounds"},
-      {"context format 4", [] { return single_lookup_table(raw({4, 0, 0}), 5); }, G,
-       "malformed font: context format"},
-      {"chained context format 0", [] { return single_lookup_table(raw({0, 0, 0}), 8); }, P,
-       "malformed font: context format"},
-      {"context format 3 without glyphs", [] { return single_lookup_table(context3(0, {}), 5); },
-       G, "malformed font: empty context"},
+       [] {
+         return single_lookup_table(single_subtable(raw({2, 1, 0, 0})));
+       },
+       G, "malformed font: table bounds"},
+      {"context format 4",
+       [] {
+         return single_lookup_table(raw({4, 0, 0}), 5);
+       },
+       G, "malformed font: context format"},
+      {"chained context format 0",
+       [] {
+         return single_lookup_table(raw({0, 0, 0}), 8);
+       },
+       P, "malformed font: context format"},
+      {"context format 3 without glyphs", [] { return single_lookup_table(context3(0, {}), 5); }, G,
+       "malformed font: empty context"},
       {"context rule without glyphs",
        [] { return single_lookup_table(context1({rule_set({sequence_rule(0, {})})}), 5); }, G,
        "malformed font: empty context"},
@@ -186,13 +225,12 @@ TEST(LayoutWalk, ReasonTexts) {
        "malformed font: empty chaining context"},
       {"chained rule without input",
        [] {
-         return single_lookup_table(chain_context1({rule_set({chained_sequence_rule(0, 0, 0, {})})}),
-                                    6);
+         return single_lookup_table(
+             chain_context1({rule_set({chained_sequence_rule(0, 0, 0, {})})}), 6);
        },
        G, "malformed font: empty chaining context"},
-      {"null rule offset",
-       [] { return single_lookup_table(context1({rule_set({nullptr})}), 5); }, G,
-       "malformed font: null required layout offset"},
+      {"null rule offset", [] { return single_lookup_table(context1({rule_set({nullptr})}), 5); },
+       G, "malformed font: null required layout offset"},
       {"sequence records do not fit",
        [] {
          auto c = raw({3, 1, 3});
@@ -214,8 +252,10 @@ TEST(LayoutWalk, ReasonTexts) {
        },
        G, "malformed font: context sequence index"},
       {"context lookup index equal to the lookup count",
-       [] { return single_lookup_table(context3(1, {{0, 1}}), 5); }, G,
-       "malformed font: context lookup index"},
+       [] {
+         return single_lookup_table(context3(1, {{0, 1}}), 5);
+       },
+       G, "malformed font: context lookup index"},
       {"later subtable fails before the lookup index check",
        [] {
          return with_lookups({lookup(5, {context3(1, {{0, 7}}), raw({9, 0, 0})})});
@@ -228,10 +268,14 @@ TEST(LayoutWalk, ReasonTexts) {
        },
        G, "malformed font: feature lookup index"},
       {"feature tag with 0x7F",
-       [] { return layout_table(nullptr, feature_list({{"lig\x7f", {}}}), nullptr); }, G,
-       "malformed font: non-ASCII table/feature tag"},
+       [] {
+         return layout_table(nullptr, feature_list({{"lig\x7f", {}}}), nullptr);
+       },
+       G, "malformed font: non-ASCII table/feature tag"},
       {"script tag with 0x7F",
-       [] { return layout_table(script_list({{"lat\x7f", LangSysDef{}, {}}}), nullptr, nullptr); },
+       [] {
+         return layout_table(script_list({{"lat\x7f", LangSysDef{}, {}}}), nullptr, nullptr);
+       },
        G, "malformed font: non-ASCII table/feature tag"},
       {"lang sys tag with 0x7F is accepted",
        [] {
@@ -298,8 +342,7 @@ TEST(LayoutWalk, NullListOffsetsReadAsEmptyLists) {
   EXPECT_EQ(no_lookups.result->feature_tags, std::vector<std::string>{"rlig"});
   EXPECT_TRUE(no_lookups.result->arab_features.empty());
 
-  Walk feature_needs_lookup(
-      layout_table(nullptr, feature_list({{"rlig", {0}}}), nullptr));
+  Walk feature_needs_lookup(layout_table(nullptr, feature_list({{"rlig", {0}}}), nullptr));
   EXPECT_EQ(feature_needs_lookup.error(), "malformed font: feature lookup index");
 
   Walk script_needs_feature(
@@ -327,8 +370,7 @@ Bytes chain(int length, int extension_at = -1) {
   std::vector<OtRef> lookups;
   for (int i = 0; i < length; ++i) {
     const bool last = i == length - 1;
-    OtRef sub = last ? single_subtable()
-                     : context3(1, {{0, static_cast<std::uint16_t>(i + 1)}});
+    OtRef sub = last ? single_subtable() : context3(1, {{0, static_cast<std::uint16_t>(i + 1)}});
     const std::uint16_t type = last ? 1 : 5;
     if (i == extension_at)
       lookups.push_back(lookup(7, {extension(type, sub)}));
@@ -348,12 +390,10 @@ TEST(LayoutWalk, NestingLimit) {
   Limits tight;
   tight.max_lookup_nesting = 3;
   EXPECT_EQ(Walk(chain(3), LayoutTable::Gsub, tight).error(), "ok");
-  EXPECT_EQ(Walk(chain(4), LayoutTable::Gsub, tight).error(),
-            "LookupNesting limit 3 exceeded (4)");
+  EXPECT_EQ(Walk(chain(4), LayoutTable::Gsub, tight).error(), "LookupNesting limit 3 exceeded (4)");
   // With a limit of 1 an extension subtable alone is too deep.
   tight.max_lookup_nesting = 1;
-  EXPECT_EQ(Walk(single_lookup_table(extension(1, single_subtable()), 7), LayoutTable::Gsub,
-                 tight)
+  EXPECT_EQ(Walk(single_lookup_table(extension(1, single_subtable()), 7), LayoutTable::Gsub, tight)
                 .error(),
             "LookupNesting limit 1 exceeded (2)");
 }
@@ -397,12 +437,11 @@ TEST(LayoutWalk, NestingReusesDoneTotalsWithTheirBase) {
 // default LangSys [0] and required feature 1; arab without default and one LangSys [0, 1].
 Bytes counted_table() {
   auto rules = rule_set({sequence_rule(2, {{0, 1}, {1, 1}})});
-  return layout_table(
-      script_list({{"DFLT", LangSysDef{{0}, 1}, {}},
-                   {"arab", std::nullopt, {{"URD ", LangSysDef{{0, 1}}}}}}),
-      feature_list({{"liga", {0}}, {"rlig", {0, 1}}}),
-      lookup_list({lookup(5, {context1({nullptr, rules, nullptr})}),
-                   lookup(7, {extension(1, single_subtable())})}));
+  return layout_table(script_list({{"DFLT", LangSysDef{{0}, 1}, {}},
+                                   {"arab", std::nullopt, {{"URD ", LangSysDef{{0, 1}}}}}}),
+                      feature_list({{"liga", {0}}, {"rlig", {0, 1}}}),
+                      lookup_list({lookup(5, {context1({nullptr, rules, nullptr})}),
+                                   lookup(7, {extension(1, single_subtable())})}));
 }
 
 TEST(LayoutWalk, ExactWorkCount) {
@@ -420,8 +459,8 @@ TEST(LayoutWalk, ExactWorkCount) {
     Limits l;
     l.max_work_items = max;
     Walk w(counted_table(), LayoutTable::Gsub, l);
-    EXPECT_EQ(w.error(), "Work limit " + std::to_string(max) + " exceeded (" +
-                             std::to_string(max + 1) + ")");
+    EXPECT_EQ(w.error(),
+              "Work limit " + std::to_string(max) + " exceeded (" + std::to_string(max + 1) + ")");
   }
   Limits exact;
   exact.max_work_items = expected;
@@ -464,10 +503,9 @@ TEST(LayoutWalk, ArabFeatures) {
   }
 
   // A language system and the required feature count; another script's use does not.
-  Walk mixed(layout_table(
-      script_list({{"DFLT", LangSysDef{{5}}, {}},
-                   {"arab", std::nullopt, {{"URD ", LangSysDef{{1, 4}, 0}}}}}),
-      features, lookups));
+  Walk mixed(layout_table(script_list({{"DFLT", LangSysDef{{5}}, {}},
+                                       {"arab", std::nullopt, {{"URD ", LangSysDef{{1, 4}, 0}}}}}),
+                          features, lookups));
   ASSERT_TRUE(mixed.result) << mixed.error();
   EXPECT_EQ(mixed.result->arab_features, (TagSet{"init", "liga", "medi"}));
 }

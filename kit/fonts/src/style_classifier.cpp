@@ -1,6 +1,5 @@
 #include "fonts/style_classifier.h"
 
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -38,8 +37,7 @@ void append_lower(std::string& out, char32_t c) {
   U16_APPEND(source, source_length, 2, static_cast<UChar32>(c), error);
   UChar lower[8];  // full mappings produce at most three UTF-16 units
   UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length =
-      u_strToLower(lower, 8, source, source_length, kRootLocale, &status);
+  const std::int32_t length = u_strToLower(lower, 8, source, source_length, kRootLocale, &status);
   if (error || U_FAILURE(status)) {
     append_utf8(out, c);
     return;
@@ -119,7 +117,9 @@ Result<StyleClassifier, std::string> classifier_from_json(std::string_view text)
   return classifier;
 }
 
-std::string_view builtin_style_table_text() { return kBuiltinStyleTable; }
+std::string_view builtin_style_table_text() {
+  return kBuiltinStyleTable;
+}
 
 Result<StyleClassifier, std::string> builtin_classifier() {
   return classifier_from_json(kBuiltinStyleTable);

@@ -1,7 +1,6 @@
 #include "fonts/style_classifier.h"
 
 #include <gtest/gtest.h>
-
 #include <unicode/uloc.h>
 
 #include <array>
@@ -26,16 +25,19 @@ TEST(StyleKey, Normalisation) {
       {"Noto_Sans.Arabic (UI)", "notosansarabicui"},
       {"", ""},
       {" -_.,;!?()[]{}'\"/\\", ""},
-      {"\u00a9\u00ae\u00a8", ""},                  // symbols below U+00AA
+      {"\u00a9\u00ae\u00a8", ""},                    // symbols below U+00AA
       {"\u00aa\u00b2\u00bd", "\u00aa\u00b2\u00bd"},  // ª (Lo), ² and ½ (No)
-      {"\u0130stanbul", "i\u0307stanbul"},          // full mapping, root locale
+      {"\u0130stanbul", "i\u0307stanbul"},           // full mapping, root locale
       {"I\u0131", "i\u0131"},                        // dotless i stays
       {"\u03a3\u0391\u03a3", "\u03c3\u03b1\u03c3"},  // one character at a time: no final sigma
       {"\u216b", "\u217b"},                          // Roman numeral twelve (Nl)
-      {"\u0646\u0633\u062e \u0661\u0662", "\u0646\u0633\u062e\u0661\u0662"},  // Arabic letters and digits
+      {"\u0646\u0633\u062e \u0661\u0662",
+       "\u0646\u0633\u062e\u0661\u0662"},            // Arabic letters and digits
       {"\u0640\u0640\u0640", "\u0640\u0640\u0640"},  // tatweel is a letter (Lm)
-      {"Am\xff" "iri\xc3", "amiri"},                 // ill-formed UTF-8 is dropped
-      {"\u1e9e", "\u00df"},                          // capital sharp s
+      {"Am\xff"
+       "iri\xc3",
+       "amiri"},                                                 // ill-formed UTF-8 is dropped
+      {"\u1e9e", "\u00df"},                                      // capital sharp s
       {"\xef\xbc\xa1\xef\xbc\xa2", "\xef\xbd\x81\xef\xbd\x82"},  // full-width letters
       {"\U0001d400", "\U0001d400"},  // mathematical bold A is Alphabetic and has no lower case
   };
@@ -74,11 +76,11 @@ TEST(StyleClassifier, BuiltinTable) {
   EXPECT_EQ(built->latin_families.size(), 29u);
   EXPECT_EQ(built->latin_keywords.size(), 27u);
   for (const auto& [key, style] : built->arabic_families) EXPECT_NE(style, ArabicStyle::other);
-  EXPECT_EQ(built->arabic_keywords.front(), (std::pair<std::string, ArabicStyle>{
-                                                "nastaliq", ArabicStyle::nastaliq}));
-  EXPECT_EQ(built->arabic_keywords.back(), (std::pair<std::string, ArabicStyle>{
-                                               "\u0645\u063a\u0631\u0628\u064a",
-                                               ArabicStyle::maghribi}));
+  EXPECT_EQ(built->arabic_keywords.front(),
+            (std::pair<std::string, ArabicStyle>{"nastaliq", ArabicStyle::nastaliq}));
+  EXPECT_EQ(built->arabic_keywords.back(),
+            (std::pair<std::string, ArabicStyle>{"\u0645\u063a\u0631\u0628\u064a",
+                                                 ArabicStyle::maghribi}));
 
   const auto& process_wide = init_style_classifier();
   ASSERT_TRUE(process_wide.has_value());
@@ -101,7 +103,7 @@ TEST(StyleClassifier, Classification) {
       {{"Noto Sans Arabic"}, modern},
       {{"DecoType Thuluth II"}, thuluth},
       {{"Aref Ruqaa Ink"}, ruqah},
-      {{"Noto Sans Naskh"}, naskh},  // keyword 8 before keyword 25
+      {{"Noto Sans Naskh"}, naskh},            // keyword 8 before keyword 25
       {{"Foo Naskh", "Tahoma Bold"}, modern},  // a family on any name beats keywords
       {{"Tahoma Bold", "Foo Naskh"}, modern},
       {{"Foo Sans", "Bar Kufi"}, modern},  // keyword pass: the first name that matches
@@ -158,9 +160,8 @@ TEST(StyleClassifier, FromJson) {
   // "foo-bar" sorts after "Foo Bar" and wins their shared key; "---" has no key.
   EXPECT_EQ(c->arabic_families,
             (std::map<std::string, ArabicStyle, std::less<>>{{"baz", diwani}, {"foobar", naskh}}));
-  EXPECT_EQ(c->arabic_keywords,
-            (std::vector<std::pair<std::string, ArabicStyle>>{{"calli", thuluth},
-                                                              {"hand", ruqah}}));
+  EXPECT_EQ(c->arabic_keywords, (std::vector<std::pair<std::string, ArabicStyle>>{
+                                    {"calli", thuluth}, {"hand", ruqah}}));
   EXPECT_TRUE(c->latin_families.empty() && c->latin_keywords.empty());
   EXPECT_EQ(classify({"Foo Bar Hand"}, *c), naskh);
   EXPECT_EQ(classify({"Handcalligraphy"}, *c), thuluth);
@@ -177,8 +178,7 @@ TEST(StyleClassifier, FromJsonErrors) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {R"({"arabic_families": {}, "arabic_families": {}})",
-       "duplicate field `arabic_families`"},
+      {R"({"arabic_families": {}, "arabic_families": {}})", "duplicate field `arabic_families`"},
       {R"({"arabic_families": {"Foo": "serif"}})",
        "unknown variant `serif`, expected one of `naskh`, `kufi`, `thuluth`, `diwani`, `ruqah`, "
        "`nastaliq`, `maghribi`, `modern`, `other`"},
@@ -192,8 +192,7 @@ TEST(StyleClassifier, FromJsonErrors) {
       {R"({"arabic_keywords": [["kufi", "kufi", "kufi"]]})",
        "invalid length 3, expected fewer elements in array"},
       {R"({"arabic_keywords": {}})", "invalid type: map, expected a sequence"},
-      {R"({"arabic_families": {"Foo": 3}})",
-       "invalid type: integer `3`, expected string or map"},
+      {R"({"arabic_families": {"Foo": 3}})", "invalid type: integer `3`, expected string or map"},
       {R"([])", "invalid length 0, expected struct StyleFile with 4 elements"},
       {R"([{}, [], {}, []])", ""},
       {R"("kufi")", "invalid type: string \"kufi\", expected struct StyleFile"},

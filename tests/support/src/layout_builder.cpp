@@ -21,7 +21,9 @@ OtNode& OtNode::off32(OtRef target) {
   return *this;
 }
 
-OtRef ot_node() { return std::make_shared<OtNode>(); }
+OtRef ot_node() {
+  return std::make_shared<OtNode>();
+}
 
 Bytes serialize(const OtRef& root) {
   // Reverse post-order of a depth-first walk puts every node after all nodes linking to it.
@@ -113,7 +115,9 @@ OtRef chain_context3(std::uint16_t backtrack, std::uint16_t input, std::uint16_t
   return n;
 }
 
-OtRef context1(const std::vector<OtRef>& rule_sets) { return rule_set_subtable(1, rule_sets); }
+OtRef context1(const std::vector<OtRef>& rule_sets) {
+  return rule_set_subtable(1, rule_sets);
+}
 OtRef chain_context1(const std::vector<OtRef>& rule_sets) {
   return rule_set_subtable(1, rule_sets);
 }
@@ -207,8 +211,11 @@ OtRef script_list(const std::vector<ScriptDef>& scripts) {
 Bytes layout_table(OtRef scripts, OtRef features, OtRef lookups, std::uint16_t major,
                    std::uint16_t minor) {
   auto n = ot_node();
-  n->u16(major).u16(minor).off16(std::move(scripts)).off16(std::move(features)).off16(
-      std::move(lookups));
+  n->u16(major)
+      .u16(minor)
+      .off16(std::move(scripts))
+      .off16(std::move(features))
+      .off16(std::move(lookups));
   return serialize(n);
 }
 
@@ -244,15 +251,15 @@ Bytes hostile_lookup_table() {
   w.u16(0xFFFF);
   for (int i = 0; i < 0xFFFF; ++i) w.u16(kLookup);
   const std::size_t lookup_at = kList + kLookup;
-  w.patch_u16(lookup_at, 5);       // context
-  w.patch_u16(lookup_at + 2, 0);   // flag
-  w.patch_u16(lookup_at + 4, 1);   // one subtable
-  w.patch_u16(lookup_at + 6, 8);   // right after the lookup
+  w.patch_u16(lookup_at, 5);      // context
+  w.patch_u16(lookup_at + 2, 0);  // flag
+  w.patch_u16(lookup_at + 4, 1);  // one subtable
+  w.patch_u16(lookup_at + 6, 8);  // right after the lookup
   const std::size_t sub = lookup_at + 8;
   w.patch_u16(sub, 3);
-  w.patch_u16(sub + 2, 1);         // one glyph
+  w.patch_u16(sub + 2, 1);  // one glyph
   w.patch_u16(sub + 4, kRecords);
-  w.patch_u16(sub + 6, 0);         // coverage (not read)
+  w.patch_u16(sub + 6, 0);  // coverage (not read)
   for (std::size_t r = 0; r < kRecords; ++r) {
     w.patch_u16(sub + 8 + 4 * r, 0);
     w.patch_u16(sub + 10 + 4 * r, 0);

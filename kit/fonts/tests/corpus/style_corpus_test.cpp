@@ -32,12 +32,18 @@ TEST(StyleCorpus, RealArabicFaces) {
   };
   using enum ArabicStyle;
   const std::vector<Case> cases = {
-      {"Amiri-Regular.ttf", naskh},          {"AmiriQuran.ttf", naskh},
-      {"KacstBook.ttf", naskh},              {"KacstQurn.ttf", kufi},
-      {"KacstDecorative.ttf", diwani},       {"KacstTitle.ttf", thuluth},
-      {"NotoKufiArabic-Regular.ttf", kufi},  {"NotoKufiArabic-Bold.ttf", kufi},
-      {"NotoNastaliqUrdu-Regular.ttf", nastaliq}, {"NotoNaskhArabic-Regular.ttf", naskh},
-      {"NotoSansArabic-Regular.ttf", modern}, {"DejaVuSans.ttf", modern},
+      {"Amiri-Regular.ttf", naskh},
+      {"AmiriQuran.ttf", naskh},
+      {"KacstBook.ttf", naskh},
+      {"KacstQurn.ttf", kufi},
+      {"KacstDecorative.ttf", diwani},
+      {"KacstTitle.ttf", thuluth},
+      {"NotoKufiArabic-Regular.ttf", kufi},
+      {"NotoKufiArabic-Bold.ttf", kufi},
+      {"NotoNastaliqUrdu-Regular.ttf", nastaliq},
+      {"NotoNaskhArabic-Regular.ttf", naskh},
+      {"NotoSansArabic-Regular.ttf", modern},
+      {"DejaVuSans.ttf", modern},
       {"Scheherazade-Regular.ttf", naskh},
   };
   std::vector<std::string> paths;
