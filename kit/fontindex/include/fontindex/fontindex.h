@@ -10,3 +10,6 @@
 #include "fontindex/limits.h"
 #include "fontindex/readers.h"
 #include "fontindex/table_map.h"
+#include "fontindex/name_table.h"
+#include "fontindex/fvar.h"
+#include "fontindex/cff.h"
