@@ -10,7 +10,7 @@
 #include "base/channel.h"
 #include "base/enum_names.h"
 #include "base/repaint.h"
-#include "langs/environment.h"
+#include "base/environment.h"
 
 namespace tolvane {
 
