@@ -213,7 +213,7 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
   // Arabic analysis.
   if (find_arabic_coverage(record.scripts)) {
     record.arabic = arabic_readiness(gsub.arab_features, gpos.arab_features);
-    const StyleClassifier* classifier = builtin_style_classifier();
+    const std::optional<StyleClassifier>& classifier = init_style_classifier();
     if (!classifier) return fail(malformed("built-in Arabic style data"));
     const auto& n = record.names;
     const std::array<std::string_view, 3> style_names = {

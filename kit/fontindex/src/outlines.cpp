@@ -160,11 +160,11 @@ FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables, const
       TV_TRY(charge_work(budget));
       if (auto y = measured(c)) kept[n++] = *y;
     }
+    // One value: itself; two: the larger; three: the median.
     if (n == 1) pm.arabic_body = kept[0];
-    if (n >= 2) {
-      std::sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
-      pm.arabic_body = kept[1];
-    }
+    if (n == 2) pm.arabic_body = std::max(kept[0], kept[1]);
+    if (n == 3)
+      pm.arabic_body = std::max(std::min(kept[0], kept[1]), std::min(std::max(kept[0], kept[1]), kept[2]));
   }
   TV_TRY(check_wall_clock(budget));
   if (hhea.size() < 8) return fail(FontIndexError::malformed("table bounds"));
