@@ -14,7 +14,8 @@ namespace {
 
 void save(const std::filesystem::path& dir, const std::string& name, const t::Bytes& bytes) {
   std::ofstream out(dir / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
   save(dir, "symbol.ttf", t::build_sfnt(symbol));
 
   auto groups = minimal;
-  t::set_table(groups, "cmap",
-               t::cmap_table({{3, 1, t::cmap_format4({{'A', 1}})},
-                              {3, 10, t::cmap_format12({{0x20, 0x7E, 1}, {0x1F600, 0x1F64F, 3}})}}));
+  t::set_table(
+      groups, "cmap",
+      t::cmap_table({{3, 1, t::cmap_format4({{'A', 1}})},
+                     {3, 10, t::cmap_format12({{0x20, 0x7E, 1}, {0x1F600, 0x1F64F, 3}})}}));
   save(dir, "groups.ttf", t::build_sfnt(groups));
 
   auto names = minimal;

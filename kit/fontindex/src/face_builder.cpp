@@ -16,7 +16,9 @@
 namespace tolvane {
 namespace {
 
-FontIndexError malformed(const char* why) { return FontIndexError::malformed(why); }
+FontIndexError malformed(const char* why) {
+  return FontIndexError::malformed(why);
+}
 
 bool table_at_least(const TableMap& tables, std::string_view tag, std::size_t size) {
   const auto t = tables.find(tag);
@@ -71,7 +73,8 @@ FsType decode_fs_type(std::uint16_t raw) {
   return fs;
 }
 
-FontResult<CmapKind> classify_cmap(bool symbol, std::optional<ByteView> os2, const FaceNames& names) {
+FontResult<CmapKind> classify_cmap(bool symbol, std::optional<ByteView> os2,
+                                   const FaceNames& names) {
   if (!symbol) return CmapKind::unicode();
   if (os2) {
     if (os2->size() < 2) return fail(malformed("table bounds"));
@@ -93,12 +96,16 @@ bool find_arabic_coverage(const std::vector<ScriptCoverage>& scripts) {
                      [](const ScriptCoverage& s) { return s.tag == "Arab" && s.covered > 0; });
 }
 
+bool is_sfnt_version(std::uint32_t tag) {
+  return tag == 0x00010000 || tag == 0x4F54544F /* OTTO */ || tag == 0x74727565 /* true */;
+}
+
 FontResult<TableDirectory> read_table_directory(ByteView file, std::uint64_t face_offset,
-                                                const Limits& limits, Budget& budget) {
+                                                Budget& budget) {
+  const Limits& limits = *budget.limits;
   const ByteView face = TV_TRY(slice_from(file, face_offset));
   const std::uint32_t version = TV_TRY(read_u32_at(TV_TRY(slice_range(face, 0, 4)), 0));
-  if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */)
-    return fail(FontIndexError::unsupported_container());
+  if (!is_sfnt_version(version)) return fail(FontIndexError::unsupported_container());
   const std::uint16_t num_tables = TV_TRY(read_u16_at(face, 4));
   if (num_tables > limits.max_tables)
     return fail(FontIndexError::limit_exceeded(LimitKind::Tables, limits.max_tables, num_tables));
@@ -126,7 +133,7 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
                                          const std::filesystem::path& path, bool collection,
                                          Budget& budget) {
   const Limits& limits = *budget.limits;
-  TableDirectory dir = TV_TRY(read_table_directory(file, face_offset, limits, budget));
+  TableDirectory dir = TV_TRY(read_table_directory(file, face_offset, budget));
   const TableMap& tables = dir.tables;
   // Our own reader opens every face whose directory passed the checks above, so "SFNT
   // directory" never arises.
@@ -141,12 +148,14 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
   if (num_glyphs == 0) return fail(malformed("empty glyph repertoire"));
   const std::uint32_t magic = TV_TRY(read_u32_at(head, 12));
   const std::uint16_t upm = TV_TRY(read_u16_at(head, 18));
-  if (magic != 0x5F0F3CF5 || upm < 16 || upm > 16384) return fail(malformed("head magic or unitsPerEm"));
+  if (magic != 0x5F0F3CF5 || upm < 16 || upm > 16384)
+    return fail(malformed("head magic or unitsPerEm"));
   if (!table_at_least(tables, "hhea", 36)) return fail(malformed("hhea"));
   const ByteView hhea = *tables.find("hhea");
   const std::optional<ByteView> os2 = tables.find("OS/2");
   if (os2 && os2->size() < 78) return fail(malformed("OS/2"));
-  if (const auto post = tables.find("post"); post && post->size() < 32) return fail(malformed("post"));
+  if (const auto post = tables.find("post"); post && post->size() < 32)
+    return fail(malformed("post"));
 
   // Style and metrics.
   FaceRecord record;
@@ -206,8 +215,8 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
   const CoverageBitset bitset = TV_TRY(cmap_coverage_bitset(cmap, *map, num_glyphs, budget));
   if (record.cmap_kind.is_unicode()) record.scripts = TV_TRY(script_coverage(bitset, budget));
   const GlyphLookup lookup = [&](char32_t c) { return cmap_lookup(*map, c).value_or(0); };
-  record.preview_metrics = TV_TRY(
-      measure_preview_metrics(tables, lookup, hhea, os2, record.cmap_kind, metrics, budget));
+  record.preview_metrics =
+      TV_TRY(measure_preview_metrics(tables, lookup, hhea, os2, record.cmap_kind, metrics, budget));
   if (record.cmap_kind.is_unicode()) record.languages = TV_TRY(language_coverage(bitset, budget));
 
   // Arabic analysis.

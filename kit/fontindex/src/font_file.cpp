@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "fontindex/face_builder.h"
 
@@ -13,10 +18,34 @@ namespace tolvane {
 namespace {
 
 constexpr std::uint32_t kTagTtcf = 0x74746366;  // 'ttcf'
-constexpr std::uint32_t kTagTrue = 0x74727565;  // 'true'
-constexpr std::uint32_t kTagOtto = 0x4F54544F;  // 'OTTO'
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// Buffers from 1 MiB up are aligned to 2 MiB and ask for transparent huge pages: a large font
+// then costs a handful of page faults instead of one per 4 KiB, which otherwise is most of the
+// cost of reading it.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePageFrom = std::size_t{1} << 20;
 
 }  // namespace
+
+void FontBytes::Free::operator()(std::uint8_t* p) const noexcept {
+  std::free(p);
+}
+
+FontBytes::Buffer FontBytes::allocate(std::size_t size) {
+  if (size >= kHugePageFrom) {
+    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    if (void* p = std::aligned_alloc(kHugePage, rounded)) {
+      ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; without huge pages nothing changes
+      return Buffer(static_cast<std::uint8_t*>(p));
+    }
+  }
+  return Buffer(static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size)));
+}
 
 std::array<std::uint8_t, 32> sha256_of(ByteView bytes) {
   std::array<std::uint8_t, 32> digest{};
@@ -25,16 +54,12 @@ std::array<std::uint8_t, 32> sha256_of(ByteView bytes) {
   return digest;
 }
 
-FontResult<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path,
-                                                     const Limits& limits) {
+FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Limits& limits) {
   TV_TRY(validate_limits(limits));
   // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOFOLLOW: a link is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return fail(FontIndexError::io(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FileCloser closer{fd};
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(FontIndexError::io(errno));
@@ -43,29 +68,42 @@ FontResult<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path
   if (size > limits.max_file_bytes)
     return fail(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, size));
 
+  // One byte more than the size, so that the end of the file is seen by one short read, and a
+  // file that grew since fstat is noticed; never more than max_file_bytes + 1 in all.
   const std::uint64_t cap = limits.max_file_bytes + 1;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, cap)));
-  std::size_t got = 0;
+  std::uint64_t capacity = std::min(size + 1, cap);
+  FontBytes::Buffer buffer = FontBytes::allocate(capacity);
+  if (!buffer) return fail(FontIndexError::io(ENOMEM));
+  std::uint64_t got = 0;
   while (got < cap) {
-    if (got == bytes.size()) bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, bytes.size() * 2 + 4096)));
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (got == capacity) {  // the file grew while it was read
+      const std::uint64_t larger = std::min(cap, capacity * 2);
+      FontBytes::Buffer next = FontBytes::allocate(larger);
+      if (!next) return fail(FontIndexError::io(ENOMEM));
+      std::memcpy(next.get(), buffer.get(), got);
+      buffer = std::move(next);
+      capacity = larger;
+    }
+    const ssize_t n = ::read(fd, buffer.get() + got, capacity - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(FontIndexError::io(errno));
     }
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    got += static_cast<std::uint64_t>(n);
   }
-  bytes.resize(got);
   if (got > limits.max_file_bytes)
     return fail(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, got));
+  FontBytes bytes;
+  bytes.data_ = std::move(buffer);
+  bytes.size_ = got;
   return bytes;
 }
 
 FontResult<std::vector<FaceRecord>> parse_font_file(const std::filesystem::path& path,
                                                     const Limits& limits) {
-  const std::vector<std::uint8_t> bytes = TV_TRY(read_font_file(path, limits));
-  return parse_faces(ByteView(bytes), path, limits);
+  const FontBytes bytes = TV_TRY(read_font_file(path, limits));
+  return parse_faces(bytes.view(), path, limits);
 }
 
 FontResult<std::vector<FaceRecord>> parse_font_bytes(ByteView bytes,
@@ -78,8 +116,8 @@ FontResult<std::vector<FaceRecord>> parse_faces(ByteView bytes, const std::files
                                                 const Limits& limits, const MonotonicClock& clock) {
   Budget budget = TV_TRY(start_budget(limits, clock));
   if (bytes.size() > limits.max_file_bytes)
-    return fail(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes,
-                                               bytes.size()));
+    return fail(
+        FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, bytes.size()));
   TV_TRY(check_wall_clock(budget));
   TV_TRY(slice_range(bytes, 0, 4));
   const std::uint32_t tag = TV_TRY(read_u32_at(bytes, 0));
@@ -100,9 +138,8 @@ FontResult<std::vector<FaceRecord>> parse_faces(ByteView bytes, const std::files
     for (std::uint32_t i = 0; i < num_fonts; ++i)
       offsets.push_back(TV_TRY(read_u32_at(bytes, 12 + std::uint64_t{4} * i)));
     if (version == 0x00020000) TV_TRY(slice_range(bytes, 12 + table_bytes, 12));
-  } else if (tag == 0x00010000 || tag == kTagOtto || tag == kTagTrue) {
-    if (limits.max_faces == 0)
-      return fail(FontIndexError::limit_exceeded(LimitKind::Faces, 0, 1));
+  } else if (is_sfnt_version(tag)) {
+    if (limits.max_faces == 0) return fail(FontIndexError::limit_exceeded(LimitKind::Faces, 0, 1));
     offsets.push_back(0);
   } else {
     return fail(FontIndexError::unsupported_container());

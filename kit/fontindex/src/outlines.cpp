@@ -130,16 +130,18 @@ FontResult<OutlineInfo> outline_step(const TableMap& tables, bool collection,
   if (cff) {
     info.hinted = TV_TRY(parse_cff(*cff, num_glyphs, budget));
   } else {
-    if (!cff2 && !tables.has("glyf")) return fail(FontIndexError::malformed("missing outline table"));
+    if (!cff2 && !tables.has("glyf"))
+      return fail(FontIndexError::malformed("missing outline table"));
     info.hinted = TV_TRY(detect_truetype_hinting(tables, num_glyphs, budget));
   }
   return info;
 }
 
-FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables, const GlyphLookup& lookup,
-                                                   ByteView hhea, std::optional<ByteView> os2,
-                                                   const CmapKind& cmap_kind, const Metrics& metrics,
-                                                   Budget& budget) {
+FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables,
+                                                   const GlyphLookup& lookup, ByteView hhea,
+                                                   std::optional<ByteView> os2,
+                                                   const CmapKind& cmap_kind,
+                                                   const Metrics& metrics, Budget& budget) {
   PreviewMetrics pm;
   const GlyphLocations glyphs(tables);
   auto measured = [&](char32_t c) -> std::optional<std::uint16_t> {
@@ -164,7 +166,8 @@ FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables, const
     if (n == 1) pm.arabic_body = kept[0];
     if (n == 2) pm.arabic_body = std::max(kept[0], kept[1]);
     if (n == 3)
-      pm.arabic_body = std::max(std::min(kept[0], kept[1]), std::min(std::max(kept[0], kept[1]), kept[2]));
+      pm.arabic_body =
+          std::max(std::min(kept[0], kept[1]), std::min(std::max(kept[0], kept[1]), kept[2]));
   }
   TV_TRY(check_wall_clock(budget));
   if (hhea.size() < 8) return fail(FontIndexError::malformed("table bounds"));

@@ -30,9 +30,10 @@ FontResult<bool> detect_truetype_hinting(const TableMap& tables, std::uint32_t n
 // Maps a character to its glyph id through the face's character map; 0 when unmapped.
 using GlyphLookup = std::function<std::uint32_t(char32_t)>;
 
-FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables, const GlyphLookup& lookup,
-                                                   ByteView hhea, std::optional<ByteView> os2,
-                                                   const CmapKind& cmap_kind, const Metrics& metrics,
-                                                   Budget& budget);
+FontResult<PreviewMetrics> measure_preview_metrics(const TableMap& tables,
+                                                   const GlyphLookup& lookup, ByteView hhea,
+                                                   std::optional<ByteView> os2,
+                                                   const CmapKind& cmap_kind,
+                                                   const Metrics& metrics, Budget& budget);
 
 }  // namespace tolvane
