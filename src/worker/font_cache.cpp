@@ -1,11 +1,25 @@
 #include "worker/font_cache.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <fmt/format.h>
 
 #include "base/utf8.h"
 #include "fontindex/limits.h"
 
 namespace tolvane {
+
+Result<Stamp, IoError> read_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(last_io_error());
+  if (!S_ISREG(st.st_mode)) return fail(io_error_with_text("Not an ordinary font file", EINVAL));
+  if (st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999)
+    return fail(io_error_with_text("modification time before 1970", EINVAL));
+  return Stamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+               static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+}
 
 std::string font_cache_policy() {
   return fmt::format("ambrel-app-6-preview-metrics:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",

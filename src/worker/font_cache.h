@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/io_error.h"
 #include "base/path_order.h"
+#include "base/result.h"
 #include "fontindex/face_record.h"
 
 namespace tolvane {
@@ -28,6 +30,10 @@ struct Stamp {
 // For each language row whose complete missing list has more than 32 characters: the row's
 // code and all its missing characters as one text.
 using PartialMissing = std::vector<std::vector<std::pair<std::string, std::string>>>;
+
+// The file's size and modification time, read without following a final symbolic link.
+// Anything but a regular file, or a time before 1970, is an error.
+Result<Stamp, IoError> read_stamp(const std::filesystem::path& path);
 
 struct CachedFile {
   Stamp stamp;
