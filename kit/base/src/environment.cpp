@@ -8,22 +8,23 @@
 #include <vector>
 
 namespace tolvane {
-namespace {
 
-class ProcessEnvironment final : public Environment {
- public:
-  std::optional<std::string> get(std::string_view name) const override {
-    const char* v = std::getenv(std::string(name).c_str());
-    if (!v) return std::nullopt;
-    return std::string(v);
+Environment Environment::process() { return Environment(nullptr); }
+
+Environment Environment::with(Variables variables) {
+  return Environment(std::make_shared<const Variables>(std::move(variables)));
+}
+
+std::optional<std::string> Environment::get(std::string_view name) const {
+  if (fixed_) {
+    const auto it = fixed_->find(name);
+    if (it == fixed_->end()) return std::nullopt;
+    return it->second;
   }
-};
-
-}  // namespace
-
-const Environment& process_environment() {
-  static const Environment& env = *new ProcessEnvironment();
-  return env;
+  const std::string key(name);
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 std::optional<std::string> password_database_home() {

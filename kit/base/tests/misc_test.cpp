@@ -76,12 +76,12 @@ TEST(IoError, CarriesTheSystemText) {
 namespace tolvane {
 namespace {
 
-TEST(Environment, MapEnvironmentTellsEmptyFromUnset) {
-  MapEnvironment env{{"HOME", "/home/a"}, {"EMPTY", ""}};
+TEST(Environment, FixedVariablesTellEmptyFromUnset) {
+  const Environment env = Environment::with({{"HOME", "/home/a"}, {"EMPTY", ""}});
   EXPECT_EQ(env.get("HOME"), "/home/a");
   EXPECT_EQ(env.get("EMPTY"), "");
   EXPECT_EQ(env.get("UNSET"), std::nullopt);
-  EXPECT_TRUE(process_environment().get("PATH").has_value());
+  EXPECT_TRUE(Environment::process().get("PATH").has_value());
 }
 
 }  // namespace

@@ -1,41 +1,32 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvane {
 
-// Read access to environment variables. Code that reads the environment takes a
-// `const Environment&` defaulting to `process_environment()`, so tests never call setenv.
+// Where code reads environment variables: the live process environment in production, a fixed
+// set of variables in tests (so no test calls setenv). Copyable and cheap to copy, so a
+// detached thread can own its own copy.
 class Environment {
  public:
-  virtual ~Environment() = default;
-  // The variable's value (possibly empty), or nothing when it is not set.
-  virtual std::optional<std::string> get(std::string_view name) const = 0;
-};
+  using Variables = std::map<std::string, std::string, std::less<>>;
 
-// The real process environment.
-const Environment& process_environment();
+  // Reads the process environment at each lookup.
+  static Environment process();
+  // Only these variables are set.
+  static Environment with(Variables variables);
 
-// A fixed set of variables, for tests.
-class MapEnvironment final : public Environment {
- public:
-  MapEnvironment() = default;
-  MapEnvironment(std::initializer_list<std::pair<const std::string, std::string>> vars)
-      : vars_(vars) {}
-
-  std::optional<std::string> get(std::string_view name) const override {
-    auto it = vars_.find(std::string(name));
-    if (it == vars_.end()) return std::nullopt;
-    return it->second;
-  }
-  void set(std::string name, std::string value) { vars_[std::move(name)] = std::move(value); }
-  void unset(const std::string& name) { vars_.erase(name); }
+  // The raw bytes of a variable (possibly empty), or nothing when it is unset.
+  std::optional<std::string> get(std::string_view name) const;
 
  private:
-  std::map<std::string, std::string> vars_;
+  explicit Environment(std::shared_ptr<const Variables> fixed) : fixed_(std::move(fixed)) {}
+
+  std::shared_ptr<const Variables> fixed_;  // null: the process environment
 };
 
 // The current user's home directory from the password database, when it has one.
