@@ -27,7 +27,7 @@ inline constexpr const char* kPreferencesFileName = "preferences.json";
 
 // AMBREL_DATA_DIR when set and not empty; else Tolvane/Ambrel below XDG_DATA_HOME (when
 // absolute) or below .local/share in the home directory.
-DataDir resolve_data_dir(const Environment& env = process_environment());
+DataDir resolve_data_dir(const Environment& env = Environment::process());
 
 inline bool is_not_found(const IoError& e) { return e.errnum == ENOENT; }
 

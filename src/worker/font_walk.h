@@ -38,7 +38,7 @@ struct FontDirCandidates {
 };
 
 // /usr/share/fonts, then ~/.local/share/fonts and ~/.fonts, then the AMBREL_FONT_DIRS entries.
-FontDirCandidates candidate_font_dirs(const Environment& env = process_environment(),
+FontDirCandidates candidate_font_dirs(const Environment& env = Environment::process(),
                                       const std::filesystem::path& system_fonts = "/usr/share/fonts");
 
 // Existing real directories (no final symbolic link), made canonical, de-duplicated, in path

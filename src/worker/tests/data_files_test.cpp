@@ -28,22 +28,25 @@ std::vector<std::string> pending_files(const std::filesystem::path& dir) {
 
 TEST(DataDir, Resolution) {
   struct Case {
-    MapEnvironment env;
+    Environment env;
     std::string expected;  // a path, or "error: " and the text
   };
   const std::vector<Case> cases = {
-      {{{"AMBREL_DATA_DIR", "rel/data"}, {"HOME", "/h"}}, "rel/data"},
-      {{{"AMBREL_DATA_DIR", ""}, {"HOME", "/h"}}, "error: AMBREL_DATA_DIR is empty"},
-      {{{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/h"}}, "/xdg/Tolvane/Ambrel"},
-      {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/h/.local/share/Tolvane/Ambrel"},
-      {{{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/h/.local/share/Tolvane/Ambrel"},
+      {Environment::with({{"AMBREL_DATA_DIR", "rel/data"}, {"HOME", "/h"}}), "rel/data"},
+      {Environment::with({{"AMBREL_DATA_DIR", ""}, {"HOME", "/h"}}),
+       "error: AMBREL_DATA_DIR is empty"},
+      {Environment::with({{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/h"}}), "/xdg/Tolvane/Ambrel"},
+      {Environment::with({{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}),
+       "/h/.local/share/Tolvane/Ambrel"},
+      {Environment::with({{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}),
+       "/h/.local/share/Tolvane/Ambrel"},
   };
   for (const auto& c : cases) {
     const DataDir d = resolve_data_dir(c.env);
     EXPECT_EQ(d ? d->string() : "error: " + d.error(), c.expected);
   }
   // Without HOME the password database answers (root has /root here).
-  const DataDir d = resolve_data_dir(MapEnvironment{});
+  const DataDir d = resolve_data_dir(Environment::with({}));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->filename(), "Ambrel");
 }

@@ -34,8 +34,9 @@ TEST(FontDirs, CandidatesAndBadEntries) {
   TempDir t;
   const fs::path sys = canonical(t.path());
   fs::create_directories(sys / "home/.fonts");
-  MapEnvironment env{{"HOME", (sys / "home").string()},
-                     {"AMBREL_FONT_DIRS", ":" + (sys / "missing").string() + "::" + sys.string()}};
+  const Environment env = Environment::with(
+      {{"HOME", (sys / "home").string()},
+       {"AMBREL_FONT_DIRS", ":" + (sys / "missing").string() + "::" + sys.string()}});
   const FontDirCandidates c = candidate_font_dirs(env, sys);
   EXPECT_EQ(c.bad_font_dir_entries, 1u);
   const std::vector<fs::path> expected = {sys, sys / "home/.local/share/fonts", sys / "home/.fonts",
