@@ -15,7 +15,9 @@
 #include "base/io_error.h"
 #include "base/path_order.h"
 #include "base/result.h"
+#include "fontindex/face_json.h"
 #include "fontindex/face_record.h"
+#include "json/json.h"
 
 namespace tolvane {
 
@@ -81,10 +83,37 @@ std::string font_cache_policy();
 // Stops as soon as the count passes `limit` and returns false then.
 bool json_node_count_within(std::string_view text, std::uint64_t limit);
 
+// The same count, stopping once it passes `limit` (the result is then limit + 1).
+std::uint64_t json_node_count(std::string_view text, std::uint64_t limit);
+
 PartialMissing collect_partial_missing(const std::vector<FaceRecord>& faces);
 
 // Puts the complete missing lists back into the Partial rows they belong to.
 void restore_partial_missing(CachedFiles& files);
+
+// ---- The file ----
+
+void write_stamp_json(json::Writer& out, const Stamp& stamp);
+// Fails when a face record cannot be written (the writer carries the error).
+void write_cached_file_json(json::Writer& out, const CachedFile& entry);
+// The whole file: schema, policy and the entries in path order. Entries are written only while
+// the text stays within the loader's node bound, so a saved cache always loads again; the
+// entries left out are parsed again by the next scan.
+json::JsonResult<std::string> write_cache_json(const CachedFiles& files);
+
+Result<Cache, std::string> cache_from_value(json::Value value);
+
+// The entry's size as the budget counts it: its compact JSON with encoded_size 0, plus 64.
+std::uint64_t measure_cached_file(const CachedFile& entry);
+
+struct LoadedCache {
+  Cache cache;  // empty (current policy, no files) when the file was missing or refused
+  std::optional<std::string> warning;
+};
+LoadedCache load_font_cache(const std::filesystem::path& data_dir);
+
+// Writes "font-index.json" unless nothing changed and a regular file is already there.
+std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir, const Cache& cache);
 
 // The byte and face totals of the new cache of one scan.
 struct EntryBudget {
@@ -97,3 +126,38 @@ bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry);
 
 }  // namespace tolvane
+
+namespace tolvane::json {
+
+template <>
+struct Record<Stamp> {
+  static constexpr std::string_view name = "Stamp";
+  static constexpr auto fields =
+      std::tuple{field("size", &Stamp::size), field("modified_secs", &Stamp::modified_secs),
+                 field("modified_nanos", &Stamp::modified_nanos)};
+};
+
+template <>
+struct Record<CachedFile> {
+  static constexpr std::string_view name = "CachedFile";
+  static constexpr auto fields = std::tuple{
+      field("stamp", &CachedFile::stamp), field("faces", &CachedFile::faces),
+      field("partial_missing", &CachedFile::partial_missing),
+      field("encoded_size", &CachedFile::encoded_size)};
+};
+
+// The files map, read from an object keyed by path (written by write_cache_json).
+template <>
+struct Codec<CachedFiles> {
+  static JsonResult<CachedFiles> read(Value value, const ReadOptions& options);
+};
+
+template <>
+struct Record<Cache> {
+  static constexpr std::string_view name = "Cache";
+  static constexpr auto fields = std::tuple{field("schema", &Cache::schema),
+                                            field("policy", &Cache::policy),
+                                            field("files", &Cache::files)};
+};
+
+}  // namespace tolvane::json
