@@ -70,3 +70,19 @@ TEST(IoError, CarriesTheSystemText) {
 
 }  // namespace
 }  // namespace tolvane
+
+#include "base/environment.h"
+
+namespace tolvane {
+namespace {
+
+TEST(Environment, MapEnvironmentTellsEmptyFromUnset) {
+  MapEnvironment env{{"HOME", "/home/a"}, {"EMPTY", ""}};
+  EXPECT_EQ(env.get("HOME"), "/home/a");
+  EXPECT_EQ(env.get("EMPTY"), "");
+  EXPECT_EQ(env.get("UNSET"), std::nullopt);
+  EXPECT_TRUE(process_environment().get("PATH").has_value());
+}
+
+}  // namespace
+}  // namespace tolvane
