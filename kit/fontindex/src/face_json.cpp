@@ -1,6 +1,6 @@
 #include "fontindex/face_json.h"
 
-#include <algorithm>
+#include <variant>
 
 #include "base/utf8.h"
 
@@ -29,36 +29,36 @@ json::JsonResult<Row> read_coverage_row(json::Value value) {
   const auto no_variant = [] { return fail(std::string(kNoRowVariant)); };
   if (!value.is_array() || (value.size() != 2 && value.size() != 3)) return no_variant();
   auto it = value.elements().begin();
-  Row row;
   const json::Value code = *it++;
   if (!code.is_string()) return no_variant();
-  row.code = code.as_string();
-  auto grade = json::read<Grade>(*it++);
+  const auto grade = json::read<Grade>(*it++);
   if (!grade) return no_variant();
-  row.grade = *grade;
-  if (value.size() == 3) {
-    const json::Value chars = *it;
-    if (!chars.is_array()) return no_variant();
-    row.variant = Row::Variant::Partial;
-    row.missing.reserve(chars.size());
-    for (json::Value element : chars.elements()) {
-      const auto c = single_character(element);
-      if (!c) return no_variant();
-      row.missing.push_back(*c);
-    }
+  if (value.size() == 2) return Row{Row::Complete{std::string(code.as_string()), *grade}};
+  const json::Value chars = *it;
+  if (!chars.is_array()) return no_variant();
+  Row::Partial partial{std::string(code.as_string()), *grade, {}};
+  partial.characters.reserve(chars.size());
+  for (json::Value element : chars.elements()) {
+    const auto c = single_character(element);
+    if (!c) return no_variant();
+    partial.characters.push_back(*c);
   }
-  return row;
+  return Row{std::move(partial)};
 }
 
 json::JsonResult<std::vector<LanguageCoverage>> check_language_rows(std::vector<Row> rows) {
   std::vector<LanguageCoverage> out;
   out.reserve(rows.size());
   for (Row& row : rows) {
-    const bool partial = row.variant == Row::Variant::Partial;
-    if (partial != (row.grade == Grade::Partial) ||
-        (partial && row.missing.size() > kMaxRowMissingChars))
+    if (auto* complete = std::get_if<Row::Complete>(&row.value)) {
+      if (complete->grade == Grade::Partial) return fail(std::string(kInvalidRow));
+      out.push_back({std::move(complete->code), complete->grade, {}});
+      continue;
+    }
+    auto& partial = std::get<Row::Partial>(row.value);
+    if (partial.grade != Grade::Partial || partial.characters.size() > kMissingKept)
       return fail(std::string(kInvalidRow));
-    out.push_back({std::move(row.code), row.grade, std::move(row.missing)});
+    out.push_back({std::move(partial.code), partial.grade, std::move(partial.characters)});
   }
   return out;
 }
@@ -67,15 +67,19 @@ void write_language_rows(json::Writer& out, const std::vector<LanguageCoverage>&
   out.begin_array();
   std::string character;
   for (const LanguageCoverage& language : languages) {
+    const Row row = to_coverage_row(language);
     out.begin_array();
-    out.string(language.code);
-    json::write(out, language.grade);
-    if (language.grade == Grade::Partial) {
+    if (const auto* complete = std::get_if<Row::Complete>(&row.value)) {
+      out.string(complete->code);
+      json::write(out, complete->grade);
+    } else {
+      const auto& partial = std::get<Row::Partial>(row.value);
+      out.string(partial.code);
+      json::write(out, partial.grade);
       out.begin_array();
-      const std::size_t n = std::min(language.missing.size(), kMaxRowMissingChars);
-      for (std::size_t i = 0; i < n; ++i) {
+      for (const char32_t c : partial.characters) {
         character.clear();
-        append_utf8(character, language.missing[i]);
+        append_utf8(character, c);
         out.string(character);
       }
       out.end_array();

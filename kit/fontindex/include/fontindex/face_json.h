@@ -10,28 +10,15 @@
 #include <tuple>
 #include <vector>
 
+#include "fontindex/coverage.h"
 #include "fontindex/face_record.h"
 #include "fontindex/packed_names.h"
 #include "json/json.h"
 
 namespace tolvane {
 
-// A language row never keeps more missing characters than this in JSON; the cache keeps the
-// rest beside the record.
-inline constexpr std::size_t kMaxRowMissingChars = 32;
-
-// One element of `languages` as written: Complete is [code, grade], Partial is
-// [code, "Partial", [missing characters, each a one-character string]].
-struct Row {
-  enum class Variant : std::uint8_t { Complete, Partial };
-  Variant variant = Variant::Complete;
-  std::string code;
-  Grade grade = Grade::None;
-  std::vector<char32_t> missing;  // Partial only
-
-  bool operator==(const Row&) const = default;
-};
-
+// Language rows (Row, of fontindex/coverage.h) in JSON: Complete is [code, grade], Partial is
+// [code, grade, [missing characters, each a one-character string]].
 // Partial is tried first, then Complete; when neither fits:
 // "data did not match any variant of untagged enum Row".
 json::JsonResult<Row> read_coverage_row(json::Value value);
