@@ -155,9 +155,14 @@ struct RecordInfo {
       // Node index of each field's value (0, the root, is never a member's value).
       std::array<std::uint32_t, kSize> at{};
       std::string_view repeated;
+      // Texts we write list the keys in declaration order, so the field after the last one
+      // found is tried first.
+      std::size_t next = 0;
       value.for_each_member_as_written([&](std::string_view key, Value member) {
-        const int i = lookup(key);
+        const int i = next < kSize && kTables.keys[next] == key ? static_cast<int>(next)
+                                                                : lookup(key);
         if (i < 0) return;
+        next = static_cast<std::size_t>(i) + 1;
         if (at[i] != 0 && options.strict && repeated.empty()) repeated = kTables.keys[i];
         at[i] = member.index();
       });
