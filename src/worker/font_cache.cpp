@@ -135,7 +135,7 @@ std::optional<std::string> check_name_limits(json::Value root) {
       for (const json::Value s : strings->elements())
         lengths.push_back(s.is_string() ? s.as_string().size() : 0);
       auto length_of = [&](json::Value n) -> std::uint64_t {
-        if (n.kind() != json::Value::Kind::UInt || n.as_uint() >= lengths.size()) return 0;
+        if (n.kind() != json::Kind::UInt || n.as_uint() >= lengths.size()) return 0;
         return lengths[n.as_uint()];
       };
       std::uint64_t count = 0;
@@ -281,7 +281,7 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
   if (root.is_object()) {
     const auto schema = root.find("schema");
     const auto policy = root.find("policy");
-    if (schema && schema->kind() == json::Value::Kind::UInt && schema->as_uint() == kCacheSchema &&
+    if (schema && schema->kind() == json::Kind::UInt && schema->as_uint() == kCacheSchema &&
         policy && policy->is_string() && policy->as_string() != font_cache_policy())
       return {empty_cache(), std::nullopt};  // another parser's cache: dropped silently
   }
