@@ -5,6 +5,7 @@
 #include "fontindex/arabic_readiness.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
+#include "fontindex/face_json.h"
 #include "fontindex/face_record.h"
 #include "fontindex/layout_walk.h"
 #include "fontindex/limits.h"
