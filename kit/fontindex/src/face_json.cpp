@@ -21,29 +21,43 @@ std::optional<char32_t> single_character(json::Value value) {
   return c;
 }
 
+// Reads a row that fits Partial (exactly three elements) or Complete (exactly two); the element
+// count tells which of the two attempts can succeed. False when it fits neither.
+bool read_row(json::Value value, LanguageCoverage& out, bool& partial) {
+  if (!value.is_array() || (value.size() != 2 && value.size() != 3)) return false;
+  partial = value.size() == 3;
+  auto it = value.elements().begin();
+  const json::Value code = *it++;
+  if (!code.is_string()) return false;
+  const auto grade = json::read<Grade>(*it++);
+  if (!grade) return false;
+  out.code = code.as_string();
+  out.grade = *grade;
+  out.missing.clear();
+  if (!partial) return true;
+  const json::Value chars = *it;
+  if (!chars.is_array()) return false;
+  out.missing.reserve(chars.size());
+  for (json::Value element : chars.elements()) {
+    const auto c = single_character(element);
+    if (!c) return false;
+    out.missing.push_back(*c);
+  }
+  return true;
+}
+
+bool row_is_valid(bool partial, Grade grade, std::size_t missing) {
+  return partial == (grade == Grade::Partial) && (!partial || missing <= kMissingKept);
+}
+
 }  // namespace
 
 json::JsonResult<Row> read_coverage_row(json::Value value) {
-  // Partial needs exactly three elements and Complete exactly two, so the element count tells
-  // which of the two attempts can succeed.
-  const auto no_variant = [] { return fail(std::string(kNoRowVariant)); };
-  if (!value.is_array() || (value.size() != 2 && value.size() != 3)) return no_variant();
-  auto it = value.elements().begin();
-  const json::Value code = *it++;
-  if (!code.is_string()) return no_variant();
-  const auto grade = json::read<Grade>(*it++);
-  if (!grade) return no_variant();
-  if (value.size() == 2) return Row{Row::Complete{std::string(code.as_string()), *grade}};
-  const json::Value chars = *it;
-  if (!chars.is_array()) return no_variant();
-  Row::Partial partial{std::string(code.as_string()), *grade, {}};
-  partial.characters.reserve(chars.size());
-  for (json::Value element : chars.elements()) {
-    const auto c = single_character(element);
-    if (!c) return no_variant();
-    partial.characters.push_back(*c);
-  }
-  return Row{std::move(partial)};
+  LanguageCoverage row;
+  bool partial = false;
+  if (!read_row(value, row, partial)) return fail(std::string(kNoRowVariant));
+  if (!partial) return Row{Row::Complete{std::move(row.code), row.grade}};
+  return Row{Row::Partial{std::move(row.code), row.grade, std::move(row.missing)}};
 }
 
 json::JsonResult<std::vector<LanguageCoverage>> check_language_rows(std::vector<Row> rows) {
@@ -51,12 +65,12 @@ json::JsonResult<std::vector<LanguageCoverage>> check_language_rows(std::vector<
   out.reserve(rows.size());
   for (Row& row : rows) {
     if (auto* complete = std::get_if<Row::Complete>(&row.value)) {
-      if (complete->grade == Grade::Partial) return fail(std::string(kInvalidRow));
+      if (!row_is_valid(false, complete->grade, 0)) return fail(std::string(kInvalidRow));
       out.push_back({std::move(complete->code), complete->grade, {}});
       continue;
     }
     auto& partial = std::get<Row::Partial>(row.value);
-    if (partial.grade != Grade::Partial || partial.characters.size() > kMissingKept)
+    if (!row_is_valid(true, partial.grade, partial.characters.size()))
       return fail(std::string(kInvalidRow));
     out.push_back({std::move(partial.code), partial.grade, std::move(partial.characters)});
   }
@@ -91,15 +105,21 @@ void write_language_rows(json::Writer& out, const std::vector<LanguageCoverage>&
 
 json::JsonResult<std::vector<LanguageCoverage>> LanguageRowsCodec::read(json::Value value,
                                                                         const json::ReadOptions&) {
+  // The same as read_coverage_row on every element and then check_language_rows, without the
+  // intermediate rows: every row's shape is read before the first failed check is reported.
   if (!value.is_array()) return fail(json::invalid_type(value, "a sequence"));
-  std::vector<Row> rows;
-  rows.reserve(value.size());
+  json::JsonResult<std::vector<LanguageCoverage>> out(std::in_place);
+  out->resize(value.size());
+  bool all_valid = true;
+  std::size_t i = 0;
   for (json::Value element : value.elements()) {
-    auto row = read_coverage_row(element);
-    if (!row) return fail(std::move(row).error());
-    rows.push_back(std::move(*row));
+    LanguageCoverage& row = (*out)[i++];
+    bool partial = false;
+    if (!read_row(element, row, partial)) return fail(std::string(kNoRowVariant));
+    all_valid = all_valid && row_is_valid(partial, row.grade, row.missing.size());
   }
-  return check_language_rows(std::move(rows));
+  if (!all_valid) return fail(std::string(kInvalidRow));
+  return out;
 }
 
 }  // namespace tolvane
@@ -133,11 +153,10 @@ void Codec<CmapKind>::write(Writer& out, const CmapKind& kind) {
 }
 
 JsonResult<TableEntry> Codec<TableEntry>::read(Value value, const ReadOptions& options) {
-  auto row = json::read<std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint32_t>>(
-      value, options);
-  if (!row) return fail(std::move(row).error());
-  auto& [tag, checksum, offset, length] = *row;
-  return TableEntry{std::move(tag), checksum, offset, length};
+  JsonResult<TableEntry> entry(std::in_place);
+  auto r = read_tuple(value, options, entry->tag, entry->checksum, entry->offset, entry->length);
+  if (!r) return fail(std::move(r).error());
+  return entry;
 }
 
 void Codec<TableEntry>::write(Writer& out, const TableEntry& entry) {
@@ -150,11 +169,10 @@ void Codec<TableEntry>::write(Writer& out, const TableEntry& entry) {
 }
 
 JsonResult<ScriptCoverage> Codec<ScriptCoverage>::read(Value value, const ReadOptions& options) {
-  auto row =
-      json::read<std::tuple<std::string, std::uint32_t, std::uint32_t, Grade>>(value, options);
-  if (!row) return fail(std::move(row).error());
-  auto& [tag, covered, total, grade] = *row;
-  return ScriptCoverage{std::move(tag), covered, total, grade};
+  JsonResult<ScriptCoverage> row(std::in_place);
+  auto r = read_tuple(value, options, row->tag, row->covered, row->total, row->grade);
+  if (!r) return fail(std::move(r).error());
+  return row;
 }
 
 void Codec<ScriptCoverage>::write(Writer& out, const ScriptCoverage& row) {

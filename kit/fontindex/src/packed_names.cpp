@@ -101,7 +101,7 @@ json::JsonResult<FaceNames> face_names_from_packed(json::Value value) {
       packed->fields.size() != kNameFields.size())
     return fail(std::string("name record count"));
 
-  const std::vector<std::string>& strings = packed->strings;
+  const std::vector<std::string_view>& strings = packed->strings;
   std::uint64_t total = 0;
   const auto check = [&](std::uint64_t index) -> json::JsonResult<void> {
     if (index >= strings.size()) return fail(std::string("name string index"));
@@ -120,11 +120,12 @@ json::JsonResult<FaceNames> face_names_from_packed(json::Value value) {
 
   FaceNames names;
   for (std::size_t i = 0; i < kNameFields.size(); ++i) {
-    if (const auto& index = packed->fields[i]) names.*kNameFields[i] = strings[*index];
+    if (const auto& index = packed->fields[i]) names.*kNameFields[i] = std::string(strings[*index]);
   }
   names.localized.reserve(packed->localized.size());
   for (const auto& [language, name_id, text] : packed->localized)
-    names.localized.push_back({strings[language], name_id, strings[text]});
+    names.localized.push_back(
+        {std::string(strings[language]), name_id, std::string(strings[text])});
   return names;
 }
 

@@ -334,6 +334,12 @@ TEST(FaceJson, LanguageRows) {
       {"null", no_variant},
   };
   for (const auto& c : cases) {
+    // The row functions on their own agree with the record reader.
+    auto doc = json::parse(c.row).value();
+    auto row = read_coverage_row(doc.root());
+    auto checked = row ? check_language_rows({*row}) : fail(row.error());
+    EXPECT_EQ(checked ? "" : checked.error(), c.error) << c.row;
+
     const std::string text = edit(kFullText, R"(["en","None"])", c.row);
     auto r = read_text(text);
     if (c.error.empty()) {
@@ -345,6 +351,12 @@ TEST(FaceJson, LanguageRows) {
       EXPECT_EQ(r.error(), c.error) << c.row;
     }
   }
+  // Every row's shape is read before the first failed check is reported.
+  EXPECT_EQ(read_error(edit(kFullText, R"(["en","None"],["fa","Full"])",
+                            R"(["en","Partial"],["fa","Full",7])")),
+            no_variant);
+  EXPECT_EQ(read_coverage_row(json::parse(R"(["fa","Partial",["ع"]])").value().root()).value(),
+            (Row{Row::Partial{"fa", Grade::Partial, {U'\u0639'}}}));
   // The characters themselves, in order.
   const FaceRecord r = read_text(kFullText).value();
   EXPECT_EQ(r.languages[0].missing, (std::vector<char32_t>{U'\u0671', U'"'}));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -15,8 +16,9 @@
 
 namespace tolvane {
 
+// As read, the texts are views into the parsed document; they are copied into FaceNames.
 struct OwnedPacked {
-  std::vector<std::string> strings;
+  std::vector<std::string_view> strings;
   // One entry per name field in field order: the index of its text, or null when absent.
   std::vector<std::optional<std::uint64_t>> fields;
   // One entry per localized name in list order: language index, name ID, value index.

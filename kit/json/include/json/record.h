@@ -150,7 +150,9 @@ struct RecordInfo {
   }
 
   static JsonResult<R> read(Value value, const ReadOptions& options) {
-    R out{};
+    // Filled in place, so that the record is not moved on its way out.
+    JsonResult<R> result(std::in_place);
+    R& out = *result;
     if (value.is_object()) {
       // Node index of each field's value (0, the root, is never a member's value).
       std::array<std::uint32_t, kSize> at{};
@@ -159,8 +161,8 @@ struct RecordInfo {
       // found is tried first.
       std::size_t next = 0;
       value.for_each_member_as_written([&](std::string_view key, Value member) {
-        const int i = next < kSize && kTables.keys[next] == key ? static_cast<int>(next)
-                                                                : lookup(key);
+        const int i = next < kSize && same_text(kTables.keys[next], key) ? static_cast<int>(next)
+                                                                         : lookup(key);
         if (i < 0) return;
         next = static_cast<std::size_t>(i) + 1;
         if (at[i] != 0 && options.strict && repeated.empty()) repeated = kTables.keys[i];
@@ -178,7 +180,7 @@ struct RecordInfo {
         if (at[i] == 0 && kTables.missing[i] == Missing::Required)
           return fail(missing_field(kTables.keys[i]));
       }
-      return out;
+      return result;
     }
     if (value.is_array()) {
       auto it = value.elements().begin();
@@ -194,7 +196,7 @@ struct RecordInfo {
         ++it;
       }
       if (it != end) return fail(invalid_length(value.size(), kFewerElements));
-      return out;
+      return result;
     }
     return fail(invalid_type(value, struct_text(Record<R>::name)));
   }
