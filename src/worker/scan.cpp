@@ -242,7 +242,7 @@ std::optional<TableMap> open_face(ByteView file, std::uint32_t index, Budget& bu
   } else if (index != 0) {
     return std::nullopt;
   }
-  auto dir = read_table_directory(file, offset, *budget.limits, budget);
+  auto dir = read_table_directory(file, offset, budget);
   if (!dir) return std::nullopt;
   return std::move(dir->tables);
 }
