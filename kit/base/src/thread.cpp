@@ -14,16 +14,16 @@ std::string os_thread_name(const std::string& name) {
   return name.substr(0, cut);
 }
 
-bool spawn_detached(const std::string& name, std::function<void()> body) {
+Result<void, IoError> spawn_detached(const std::string& name, std::function<void()> body) {
   try {
     std::thread t([short_name = os_thread_name(name), body = std::move(body)]() mutable {
       pthread_setname_np(pthread_self(), short_name.c_str());
       body();
     });
     t.detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
+    return {};
+  } catch (const std::system_error& e) {
+    return fail(io_error_from_errno(e.code().value()));
   }
 }
 

@@ -53,7 +53,7 @@ std::string unknown_variant(std::string_view name, std::span<const std::string_v
 JsonResult<VariantValue> read_variant(Value value, std::span<const std::string_view> names) {
   const auto index_of = [&](std::string_view name) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == name) return i;
+      if (detail::same_text(names[i], name)) return i;
     return std::nullopt;
   };
   if (value.is_string()) {

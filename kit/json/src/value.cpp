@@ -404,6 +404,7 @@ std::string Parser::run() {
         p = skip_ws(p);
         if (depth_ == 0) {
           if (p != end_) return error_at(p, "trailing characters");
+          doc_.node_count = count_;
           return {};
         }
         ++counts_[depth_ - 1];

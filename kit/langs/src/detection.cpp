@@ -311,7 +311,7 @@ std::optional<Receiver<DetectedLanguages>> start_redetect_thread(RepaintHandle r
       std::string(kRedetectThreadName),
       [tx = std::move(tx), repaint = std::move(repaint), env = std::move(env)]() mutable {
         redetect_thread_main(std::move(tx), std::move(repaint), std::move(env));
-      });
+      }).has_value();
   if (!started) return std::nullopt;
   return std::move(rx);
 }

@@ -8,6 +8,7 @@
 #include "fontindex/cff.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
+#include "fontindex/face_json.h"
 #include "fontindex/face_builder.h"
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"

@@ -100,6 +100,14 @@ JsonResult<std::string> write_text(const T& value,
 
 namespace detail {
 
+// Equality of short texts without a library call.
+inline bool same_text(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 template <class T>
 inline constexpr bool kIsOptional = false;
 template <class T>
@@ -282,14 +290,26 @@ struct Codec<std::array<T, N>> {
   }
 };
 
+// Reads an array of exactly as many elements as places, each into its place by its codec;
+// errors name "a tuple of size N". For positional rows of a struct's fields:
+//   TableEntry e; auto r = read_tuple(value, options, e.tag, e.checksum, e.offset, e.length);
+template <class... T>
+JsonResult<void> read_tuple(Value value, const ReadOptions& options, T&... places) {
+  return detail::read_fixed<sizeof...(T)>(
+      value, "a tuple of size", [&](std::size_t i, Value element) {
+        JsonResult<void> result;
+        std::size_t index = 0;
+        ((index++ == i ? (void)(result = detail::read_into(element, places, options)) : void()),
+         ...);
+        return result;
+      });
+}
+
 template <class... T>
 struct Codec<std::tuple<T...>> {
   static JsonResult<std::tuple<T...>> read(Value value, const ReadOptions& options) {
-    std::tuple<T...> out{};
-    auto r = detail::read_fixed<sizeof...(T)>(
-        value, "a tuple of size", [&](std::size_t i, Value element) {
-          return read_element(i, element, out, options, std::index_sequence_for<T...>{});
-        });
+    JsonResult<std::tuple<T...>> out(std::in_place);
+    auto r = std::apply([&](T&... places) { return read_tuple(value, options, places...); }, *out);
     if (!r) return fail(std::move(r).error());
     return out;
   }
@@ -298,26 +318,13 @@ struct Codec<std::tuple<T...>> {
     std::apply([&](const T&... element) { (Codec<T>::write(out, element), ...); }, value);
     out.end_array();
   }
-
- private:
-  template <std::size_t... I>
-  static JsonResult<void> read_element(std::size_t i, Value element, std::tuple<T...>& out,
-                                       const ReadOptions& options, std::index_sequence<I...>) {
-    JsonResult<void> result;
-    ((i == I ? (void)(result = detail::read_into(element, std::get<I>(out), options)) : void()),
-     ...);
-    return result;
-  }
 };
 
 template <class A, class B>
 struct Codec<std::pair<A, B>> {
   static JsonResult<std::pair<A, B>> read(Value value, const ReadOptions& options) {
-    std::pair<A, B> out{};
-    auto r = detail::read_fixed<2>(value, "a tuple of size", [&](std::size_t i, Value element) {
-      return i == 0 ? detail::read_into(element, out.first, options)
-                    : detail::read_into(element, out.second, options);
-    });
+    JsonResult<std::pair<A, B>> out(std::in_place);
+    auto r = read_tuple(value, options, out->first, out->second);
     if (!r) return fail(std::move(r).error());
     return out;
   }

@@ -66,7 +66,8 @@
 //
 // 4. Enums with data and other special forms: write a codec struct with
 //      static JsonResult<T> read(Value, const ReadOptions&); static void write(Writer&, const T&);
-//    built from read_variant() and the error helpers of json/codec.h.
+//    built from read_variant(), read_tuple() (positional rows) and the error helpers of
+//    json/codec.h.
 
 #include "json/codec.h"
 #include "json/record.h"

@@ -150,14 +150,21 @@ struct RecordInfo {
   }
 
   static JsonResult<R> read(Value value, const ReadOptions& options) {
-    R out{};
+    // Filled in place, so that the record is not moved on its way out.
+    JsonResult<R> result(std::in_place);
+    R& out = *result;
     if (value.is_object()) {
       // Node index of each field's value (0, the root, is never a member's value).
       std::array<std::uint32_t, kSize> at{};
       std::string_view repeated;
+      // Texts we write list the keys in declaration order, so the field after the last one
+      // found is tried first.
+      std::size_t next = 0;
       value.for_each_member_as_written([&](std::string_view key, Value member) {
-        const int i = lookup(key);
+        const int i = next < kSize && same_text(kTables.keys[next], key) ? static_cast<int>(next)
+                                                                         : lookup(key);
         if (i < 0) return;
+        next = static_cast<std::size_t>(i) + 1;
         if (at[i] != 0 && options.strict && repeated.empty()) repeated = kTables.keys[i];
         at[i] = member.index();
       });
@@ -173,7 +180,7 @@ struct RecordInfo {
         if (at[i] == 0 && kTables.missing[i] == Missing::Required)
           return fail(missing_field(kTables.keys[i]));
       }
-      return out;
+      return result;
     }
     if (value.is_array()) {
       auto it = value.elements().begin();
@@ -189,7 +196,7 @@ struct RecordInfo {
         ++it;
       }
       if (it != end) return fail(invalid_length(value.size(), kFewerElements));
-      return out;
+      return result;
     }
     return fail(invalid_type(value, struct_text(Record<R>::name)));
   }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "fontindex/limits.h"
+
+namespace tolvane {
+
+// Every font file below `root` (into subdirectories when `recursive`), in path order. Unbounded
+// and strict: the first error ends the walk. Symbolic links are never followed.
+FontResult<std::vector<std::filesystem::path>> walk_font_root(const std::filesystem::path& root,
+                                                              bool recursive);
+
+}  // namespace tolvane

@@ -1,0 +1,330 @@
+#include "worker/font_cache.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+#include "fontindex/limits.h"
+#include "worker/data_files.h"
+
+namespace tolvane {
+
+Result<Stamp, IoError> read_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(last_io_error());
+  if (!S_ISREG(st.st_mode)) return fail(io_error_with_text("Not an ordinary font file", EINVAL));
+  if (st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999)
+    return fail(io_error_with_text("modification time before 1970", EINVAL));
+  return Stamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+               static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+}
+
+std::string font_cache_policy() {
+  return fmt::format("ambrel-app-6-preview-metrics:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",
+                     "48.2", kCacheSchema, limits_debug_text(Limits{}));
+}
+
+bool json_node_count_within(std::string_view text, std::uint64_t limit) {
+  return json_node_count(text, limit) <= limit;
+}
+
+std::uint64_t json_node_count(std::string_view text, std::uint64_t limit) {
+  std::uint64_t count = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (!in_string) {
+      if (c == '[' || c == '{' || c == ',') {
+        ++count;
+      } else if (c == '"') {
+        in_string = true;
+      }
+    } else if (escaped) {
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      ++count;
+      in_string = false;
+    }
+    if (count > limit) return count;
+  }
+  return count;
+}
+
+PartialMissing collect_partial_missing(const std::vector<FaceRecord>& faces) {
+  PartialMissing out;
+  out.reserve(faces.size());
+  for (const auto& face : faces) {
+    auto& pairs = out.emplace_back();
+    for (const auto& row : face.languages) {
+      if (row.missing.size() <= 32) continue;
+      std::string text;
+      for (const char32_t c : row.missing) append_utf8(text, c);
+      pairs.emplace_back(row.code, std::move(text));
+    }
+  }
+  return out;
+}
+
+void restore_partial_missing(CachedFiles& files) {
+  for (auto& [path, entry] : files) {
+    const std::size_t n = std::min(entry.faces.size(), entry.partial_missing.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      for (const auto& [code, text] : entry.partial_missing[k]) {
+        for (auto& row : entry.faces[k].languages) {
+          if (row.code != code || row.grade != Grade::Partial) continue;
+          row.missing.clear();
+          for_each_code_point(text, [&](char32_t c) { row.missing.push_back(c); });
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
+                       const CachedFile& entry) {
+  const std::uint64_t path_bytes = path.native().size();
+  const std::uint64_t six_per_byte =
+      path_bytes > UINT64_MAX / 6 ? UINT64_MAX : path_bytes * 6;
+  const std::uint64_t cost =
+      saturating_add(saturating_add(entry.encoded_size, six_per_byte), 16);
+  const std::uint64_t bytes = saturating_add(budget.bytes, cost);
+  const std::uint64_t faces = saturating_add(budget.faces, entry.faces.size());
+  if (bytes > CacheLimits::kEntryBudgetLimit || faces > CacheLimits::kFaces) return false;
+  budget.bytes = bytes;
+  budget.faces = faces;
+  return true;
+}
+
+namespace {
+
+constexpr const char* kInvalidPathText = "path contains invalid UTF-8 characters";
+
+Cache empty_cache() {
+  Cache c;
+  c.policy = font_cache_policy();
+  return c;
+}
+
+LoadedCache refused(std::string warning) { return {empty_cache(), std::move(warning)}; }
+
+// The packed names of the faces must not expand beyond their bounds; checked on the parsed
+// value, before any record is built.
+std::optional<std::string> check_name_limits(json::Value root) {
+  if (!root.is_object()) return std::nullopt;
+  const auto files = root.find("files");
+  if (!files || !files->is_object() || files->size() == 0) return std::nullopt;
+  std::uint64_t total = 0;
+  for (const auto& member : files->members()) {
+    const auto faces = member.value.find("faces");
+    if (!faces || !faces->is_array()) continue;
+    for (const json::Value face : faces->elements()) {
+      if (!face.is_object()) continue;
+      const auto names = face.find("names");
+      if (!names || !names->is_object()) continue;
+      const auto strings = names->find("strings");
+      if (!strings || !strings->is_array()) continue;
+      // Index the strings once so each lookup is direct.
+      std::vector<std::uint64_t> lengths;
+      lengths.reserve(strings->size());
+      for (const json::Value s : strings->elements())
+        lengths.push_back(s.is_string() ? s.as_string().size() : 0);
+      auto length_of = [&](json::Value n) -> std::uint64_t {
+        if (n.kind() != json::Kind::UInt || n.as_uint() >= lengths.size()) return 0;
+        return lengths[n.as_uint()];
+      };
+      std::uint64_t count = 0;
+      if (const auto fields = names->find("fields"); fields && fields->is_array())
+        for (const json::Value n : fields->elements()) count = saturating_add(count, length_of(n));
+      if (const auto localized = names->find("localized"); localized && localized->is_array()) {
+        if (localized->size() > CacheLimits::kLocalizedNamesPerFace)
+          return "The font cache exceeds its name-record limit; rebuilding it";
+        for (const json::Value row : localized->elements()) {
+          if (!row.is_array() || row.size() == 0) continue;
+          std::size_t k = 0;
+          for (const json::Value e : row.elements()) {
+            if (k == 0 || k == 2) count = saturating_add(count, length_of(e));
+            if (++k > 2) break;
+          }
+        }
+      }
+      total = saturating_add(total, count);
+      if (count > CacheLimits::kDecodedNameBytesPerFace || total > CacheLimits::kDecodedNameBytes)
+        return "The font cache exceeds its decoded-name limit; rebuilding it";
+    }
+  }
+  return std::nullopt;
+}
+
+bool is_absolute_text(const std::filesystem::path& p) {
+  return !p.native().empty() && p.native()[0] == '/';
+}
+
+std::uint64_t scalar_count(std::string_view text) {
+  std::uint64_t n = 0;
+  for_each_code_point(text, [&](char32_t) { ++n; });
+  return n;
+}
+
+constexpr const char* kFaceCountWarning = "The font cache exceeds its face-count limit; rebuilding it";
+constexpr const char* kInconsistentWarning = "The font cache is inconsistent; rebuilding it";
+
+std::optional<std::string> check_entries(const CachedFiles& files) {
+  const Limits limits;
+  std::uint64_t faces_so_far = 0;
+  for (const auto& [path, entry] : files) {
+    faces_so_far = saturating_add(faces_so_far, entry.faces.size());
+    if (!is_absolute_text(path) || faces_so_far > CacheLimits::kFaces ||
+        entry.faces.size() > limits.max_faces || entry.encoded_size > CacheLimits::kFileBytes ||
+        entry.partial_missing.size() != entry.faces.size())
+      return kFaceCountWarning;
+    for (const auto& pairs : entry.partial_missing) {
+      if (pairs.size() > CacheLimits::kPartialPairsPerFace) return kFaceCountWarning;
+      for (const auto& [code, text] : pairs)
+        if (code.size() > CacheLimits::kLanguageCodeBytes ||
+            scalar_count(text) > CacheLimits::kMissingPerList)
+          return kFaceCountWarning;
+    }
+    for (std::size_t k = 0; k < entry.faces.size(); ++k) {
+      const FaceRecord& face = entry.faces[k];
+      if (compare_paths(face.path, path) != 0 || face.file_size != entry.stamp.size ||
+          face.id.index != k || face.id.sha256 != entry.faces[0].id.sha256 ||
+          face.tables.size() > limits.max_tables || face.glyph_count > limits.max_glyphs ||
+          face.names.localized.size() > CacheLimits::kLocalizedNamesPerFace ||
+          face.languages.size() > CacheLimits::kLanguageRowsPerFace ||
+          face.scripts.size() > CacheLimits::kScriptsPerFace ||
+          face.axes.size() > CacheLimits::kAxesPerFace ||
+          face.instances.size() > CacheLimits::kInstancesPerFace)
+        return kInconsistentWarning;
+      for (const auto& row : face.languages)
+        if (row.missing.size() > CacheLimits::kMissingPerList) return kInconsistentWarning;
+    }
+  }
+  return std::nullopt;
+}
+
+void write_file_key(json::Writer& out, const std::filesystem::path& path) {
+  if (!is_valid_utf8(path.native())) {
+    out.fail(kInvalidPathText);
+    return;
+  }
+  out.key(path.native());
+}
+
+}  // namespace
+
+void write_stamp_json(json::Writer& out, const Stamp& stamp) { json::write(out, stamp); }
+
+void write_cached_file_json(json::Writer& out, const CachedFile& entry) { json::write(out, entry); }
+
+json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
+  std::string out;
+  out.reserve(128);
+  json::Writer w(out);
+  w.begin_object();
+  w.key("schema");
+  w.integer(kCacheSchema);
+  w.key("policy");
+  w.string(font_cache_policy());
+  w.key("files");
+  w.begin_object();
+  std::uint64_t nodes = json_node_count(out, CacheLimits::kNodes);
+  for (const auto& [path, entry] : files) {
+    const std::size_t mark = out.size();
+    write_file_key(w, path);
+    write_cached_file_json(w, entry);
+    if (!w.ok()) return fail(w.error());
+    nodes += json_node_count(std::string_view(out).substr(mark), CacheLimits::kNodes);
+    if (nodes > CacheLimits::kNodes) {
+      out.resize(mark);  // this entry and the rest wait for the next scan
+      break;
+    }
+  }
+  w.end_object();
+  w.end_object();
+  return out;
+}
+
+Result<Cache, std::string> cache_from_value(json::Value value) {
+  return json::read<Cache>(value);
+}
+
+std::uint64_t measure_cached_file(const CachedFile& entry) {
+  CachedFile zeroed_size = entry;
+  zeroed_size.encoded_size = 0;
+  std::string out;
+  out.reserve(128);
+  json::Writer w(out);
+  write_cached_file_json(w, zeroed_size);
+  if (!w.ok()) return CacheLimits::kFileBytes;
+  return saturating_add(out.size(), 64);
+}
+
+LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
+  auto text = read_limited_text(data_dir / kFontCacheFileName, CacheLimits::kFileBytes);
+  if (!text) {
+    if (is_not_found(text.error())) return {empty_cache(), std::nullopt};
+    return refused(fmt::format("The font cache could not be read; rebuilding it: {}",
+                               text.error().text));
+  }
+  if (!json_node_count_within(*text, CacheLimits::kNodes))
+    return refused("The font cache exceeds its metadata-node limit; rebuilding it");
+  auto doc = json::parse(std::move(*text));
+  if (!doc) return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
+  const json::Value root = doc->root();
+  if (auto warning = check_name_limits(root)) return refused(std::move(*warning));
+  if (root.is_object()) {
+    const auto schema = root.find("schema");
+    const auto policy = root.find("policy");
+    if (schema && schema->kind() == json::Kind::UInt && schema->as_uint() == kCacheSchema &&
+        policy && policy->is_string() && policy->as_string() != font_cache_policy())
+      return {empty_cache(), std::nullopt};  // another parser's cache: dropped silently
+  }
+  auto cache = cache_from_value(root);
+  if (!cache) return refused(fmt::format("The font cache is invalid; rebuilding it: {}", cache.error()));
+  if (cache->schema != kCacheSchema || cache->policy != font_cache_policy())
+    return refused("The font cache uses an older parser policy; rebuilding it");
+  if (cache->files.size() > CacheLimits::kFiles)
+    return refused("The font cache exceeds its file-count limit; rebuilding it");
+  if (auto warning = check_entries(cache->files)) return refused(std::move(*warning));
+  restore_partial_missing(cache->files);
+  cache->dirty = false;
+  return {std::move(*cache), std::nullopt};
+}
+
+std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir, const Cache& cache) {
+  const std::filesystem::path path = data_dir / kFontCacheFileName;
+  std::error_code ec;
+  if (!cache.dirty && std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  if (auto made = create_data_directory(data_dir); !made)
+    return fmt::format("Cannot create the font-cache directory: {}", made.error().text);
+  auto text = write_cache_json(cache.files);
+  if (!text) return fmt::format("Cannot encode the font cache: {}", text.error());
+  if (text->size() > CacheLimits::kFileBytes)
+    return std::string("The font cache exceeds its storage limit; this scan was not cached");
+  if (auto written = write_atomically(path, *text); !written)
+    return fmt::format("Cannot save the font cache: {}", written.error().text);
+  return std::nullopt;
+}
+
+}  // namespace tolvane
+
+namespace tolvane::json {
+
+JsonResult<CachedFiles> Codec<CachedFiles>::read(Value value, const ReadOptions& options) {
+  if (!value.is_object()) return fail(invalid_type(value, "a map"));
+  CachedFiles files;
+  for (const auto& member : value.members()) {
+    auto entry = json::read<CachedFile>(member.value, options);
+    if (!entry) return fail(std::move(entry).error());
+    files.insert_or_assign(std::filesystem::path(std::string(member.key)), std::move(*entry));
+  }
+  return files;
+}
+
+}  // namespace tolvane::json

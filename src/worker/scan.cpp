@@ -1,0 +1,349 @@
+#include "worker/scan.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+#include "fontindex/cmap.h"
+#include "fontindex/coverage.h"
+#include "fontindex/face_builder.h"
+#include "fontindex/font_file.h"
+#include "worker/font_walk.h"
+#include "worker/profile_store.h"
+
+namespace tolvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kLimitWarning =
+    "The font scan reached its time, count, or metadata limit; some fonts were skipped";
+
+SkippedFile skipped_file_of(const std::filesystem::path& path, const CachedFile& entry) {
+  const std::uint64_t max = Limits{}.max_file_bytes;
+  return {entry.stamp.size > max ? SkipReason::too_large(max) : SkipReason::invalid_font(), path,
+          entry.stamp.size};
+}
+
+bool under_any_root(const std::filesystem::path& path, const std::vector<std::filesystem::path>& roots) {
+  for (const auto& root : roots)
+    if (path_is_under(path, root)) return true;
+  return false;
+}
+
+bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
+  const auto now = read_stamp(path);
+  return now && *now == stored;
+}
+
+// The state of one run.
+class Run {
+ public:
+  Run(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const DataDir& data_dir,
+      const ScanOptions& options)
+      : repaint_(repaint), sender_(sender), data_dir_(data_dir), options_(options),
+        clock_(*options.clock) {}
+
+  void go() {
+    // 1. Start-up data.
+    DetectedLanguages detected = detect_languages(options_.env);
+    StartupData startup;
+    startup.detected = detected;
+    if (!data_dir_) {
+      startup.profile = profile_from_detected_or_default(detected, "en");
+      startup.notice = data_dir_.error();
+    } else {
+      startup.data_dir = *data_dir_;
+      if (auto profile = load_profile(*data_dir_, detected)) {
+        startup.profile = std::move(*profile);
+      } else {
+        startup.profile = profile_from_detected_or_default(detected, "en");
+        startup.notice = std::move(profile.error());
+      }
+    }
+    if (!send(std::move(startup))) return;
+
+    // 2. Font roots.
+    const FontDirCandidates candidates = candidate_font_dirs(options_.env, options_.system_fonts);
+    bad_dirs_ = candidates.bad_font_dir_entries;
+    const std::vector<std::filesystem::path> roots = collect_font_roots(candidates.candidates);
+
+    // 3. Old cache.
+    Cache old;
+    std::optional<std::string> cache_warning;
+    if (data_dir_) {
+      LoadedCache loaded = load_font_cache(*data_dir_);
+      old = std::move(loaded.cache);
+      cache_warning = std::move(loaded.warning);
+    }
+
+    // 4. What the cache already knows.
+    std::vector<SkippedFile> cached_skips = collect_skipped_files(old.files, roots);
+    const std::uint64_t cached_skip_count = cached_skips.size();
+    if (!send(SkippedFiles{std::move(cached_skips)})) return;
+    std::vector<FaceRecord> snapshot;
+    {
+      std::set<FaceId> seen;
+      for (const auto& [path, entry] : old.files) {
+        if (entry.faces.empty() || !under_any_root(path, roots) || !stamp_still(path, entry.stamp))
+          continue;
+        for (const auto& face : entry.faces)
+          if (seen.insert(face.id).second) snapshot.push_back(face);
+      }
+    }
+    if (!snapshot.empty()) {
+      if (!send(FaceLibrary{std::move(snapshot), cache_warning,
+                            saturating_add(cached_skip_count, bad_dirs_)}))
+        return;
+      library_sent_ = true;
+    }
+
+    // 5. The scan clock starts.
+    const MonoTime scan_started = clock_.now();
+    Cache fresh;
+    fresh.policy = font_cache_policy();
+    if (!send_scan_progress(0, 0, 0, fresh)) return;
+
+    // 6. Walk.
+    const WalkResult walk = walk_font_directories(collect_font_roots(roots), scan_started, clock_);
+    std::uint64_t skipped = walk.errors;
+    bool limit = walk.limit_reached;
+
+    // 7. Indexing.
+    EntryBudget budget;
+    MonoTime progress_timer = clock_.now();
+    bool first_progress = true;
+    std::uint64_t fresh_faces = 0;
+    const std::uint64_t total = walk.files.size();
+    std::uint64_t i = 0;
+    for (const auto& path : walk.files) {
+      if (clock_.now() - scan_started > ScanLimits::time_budget) {
+        skipped = saturating_add(skipped, total - i);
+        limit = true;
+        break;
+      }
+      const std::uint64_t position = i++;
+      const auto stamp = read_stamp(path);
+      if (!stamp) {
+        skipped = saturating_add(skipped, 1);
+        continue;
+      }
+      CachedFile entry;
+      auto old_entry = old.files.extract(path);
+      if (!old_entry.empty() && old_entry.mapped().stamp == *stamp) {
+        entry = std::move(old_entry.mapped());
+      } else {
+        fresh.dirty = true;
+        entry = index_file(path, *stamp);
+      }
+      const bool faceless = entry.faces.empty();
+      const std::uint64_t faces = entry.faces.size();
+      if (admit_cache_entry(budget, path, entry)) {
+        fresh.files.insert_or_assign(path, std::move(entry));
+        fresh_faces += faces;
+        if (faceless) skipped = saturating_add(skipped, 1);
+      } else {
+        skipped = saturating_add(skipped, faceless ? 2 : 1);
+        limit = true;
+      }
+      const MonoTime now = clock_.now();
+      const bool due = (position + 1) % 32 == 0 || (first_progress && fresh_faces > 15) ||
+                       now - progress_timer >= 100ms;
+      if (due) {
+        if (!send_scan_progress(position + 1, total, skipped, fresh)) return;
+        progress_timer = clock_.now();
+        first_progress = false;
+      }
+    }
+
+    // 8. Final progress.
+    if (!send_scan_progress(total, total, skipped, fresh)) return;
+    if (!old.files.empty() || limit) fresh.dirty = true;
+    std::optional<std::string> limit_warning;
+    if (limit) limit_warning = kLimitWarning;
+
+    // 9. Save.
+    std::optional<std::string> save_error;
+    if (data_dir_) save_error = save_font_cache(*data_dir_, fresh);
+
+    // 10. Final messages.
+    std::optional<std::string> warning =
+        join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
+    if (!send(SkippedFiles{collect_skipped_files(fresh.files)})) return;
+    send(FaceLibrary{collect_cached_faces(fresh.files), std::move(warning),
+                     saturating_add(skipped, bad_dirs_)});
+  }
+
+ private:
+  bool send(WorkerMessage message) {
+    if (!sender_.send(std::move(message))) return false;
+    repaint_.request_repaint();
+    return true;
+  }
+
+  bool send_scan_progress(std::uint64_t processed, std::uint64_t total, std::uint64_t skipped,
+                          const Cache& cache) {
+    const std::uint64_t reported = saturating_add(skipped, bad_dirs_);
+    if (!library_sent_ && !cache.files.empty()) {
+      std::vector<FaceRecord> faces = collect_cached_faces(cache.files);
+      if (!faces.empty()) {
+        if (!send(FaceLibrary{std::move(faces), std::nullopt, reported})) return false;
+        library_sent_ = true;
+      }
+    }
+    return send(Progress{processed, total, reported});
+  }
+
+  // A new entry for a file that is not in the cache or changed since.
+  CachedFile index_file(const std::filesystem::path& path, const Stamp& stamp) {
+    CachedFile entry;
+    entry.stamp = stamp;
+    const Limits limits;
+    if (stamp.size <= limits.max_file_bytes) {
+      if (auto records = parse_font_file(path, limits)) {
+        // A file that changed while it was parsed gives nothing.
+        if (stamp_still(path, stamp)) {
+          bool cut = false;
+          for (auto& record : *records)
+            for (auto& row : record.languages) {
+              if (row.grade == Grade::None) row.missing.clear();
+              if (row.missing.size() >= kMissingKept) cut = true;
+            }
+          if (!cut || complete_missing_lists(path, *records)) entry.faces = std::move(*records);
+        }
+      }
+    }
+    entry.partial_missing = collect_partial_missing(entry.faces);
+    entry.encoded_size = measure_cached_file(entry);
+    return entry;
+  }
+
+  const RepaintHandle& repaint_;
+  Sender<WorkerMessage>& sender_;
+  const DataDir& data_dir_;
+  const ScanOptions& options_;
+  const MonotonicClock& clock_;
+  std::uint64_t bad_dirs_ = 0;
+  bool library_sent_ = false;
+};
+
+// The tables of face `index` of a whole file, or nothing when it cannot be opened.
+std::optional<TableMap> open_face(ByteView file, std::uint32_t index, Budget& budget) {
+  std::uint64_t offset = 0;
+  const auto tag = read_u32_at(file, 0);
+  if (!tag) return std::nullopt;
+  if (*tag == 0x74746366) {  // 'ttcf'
+    const auto count = read_u32_at(file, 8);
+    if (!count || index >= *count) return std::nullopt;
+    const auto at = read_u32_at(file, 12 + std::uint64_t{4} * index);
+    if (!at) return std::nullopt;
+    offset = *at;
+  } else if (index != 0) {
+    return std::nullopt;
+  }
+  auto dir = read_table_directory(file, offset, budget);
+  if (!dir) return std::nullopt;
+  return std::move(dir->tables);
+}
+
+}  // namespace
+
+std::string skip_reason_debug_text(const SkipReason& reason) {
+  if (reason.kind == SkipReason::Kind::InvalidFont) return "InvalidFont";
+  return fmt::format("TooLarge {{ limit_bytes: {} }}", reason.limit_bytes);
+}
+
+std::vector<FaceRecord> collect_cached_faces(const CachedFiles& files) {
+  std::vector<FaceRecord> out;
+  std::set<FaceId> seen;
+  for (const auto& [path, entry] : files)
+    for (const auto& face : entry.faces)
+      if (seen.insert(face.id).second) out.push_back(face);
+  return out;
+}
+
+std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files,
+                                               const std::vector<std::filesystem::path>& roots) {
+  std::vector<SkippedFile> out;
+  for (const auto& [path, entry] : files)
+    if (entry.faces.empty() && under_any_root(path, roots) && stamp_still(path, entry.stamp))
+      out.push_back(skipped_file_of(path, entry));
+  return out;
+}
+
+std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files) {
+  std::vector<SkippedFile> out;
+  for (const auto& [path, entry] : files)
+    if (entry.faces.empty()) out.push_back(skipped_file_of(path, entry));
+  return out;
+}
+
+std::optional<std::string> join_warnings(std::optional<std::string> first,
+                                         std::optional<std::string> second) {
+  if (first && second) return fmt::format("{}\n{}", *first, *second);
+  return first ? std::move(first) : std::move(second);
+}
+
+bool complete_missing_lists(const std::filesystem::path& path, std::vector<FaceRecord>& records) {
+  const Limits limits;
+  const auto bytes = read_font_file(path, limits);
+  if (!bytes) return false;
+  const auto digest = sha256_of(*bytes);
+  auto budget = start_budget(limits);
+  if (!budget) return false;
+  for (auto& record : records) {
+    if (record.id.sha256 != digest) return false;
+    const auto tables = open_face(*bytes, record.id.index, *budget);
+    if (!tables) return false;
+    std::optional<CharacterMap> map;
+    if (auto cmap = tables->find("cmap")) map = select_face_cmap(*cmap);
+    auto mapped = [&](char32_t c) {
+      if (!map) return false;
+      const auto glyph = cmap_lookup(*map, c);
+      return glyph && *glyph != 0 && *glyph < record.glyph_count;
+    };
+    for (auto& row : record.languages) {
+      if (row.grade != Grade::Partial || row.missing.size() < kMissingKept) continue;
+      const ExemplarRow* exemplar = find_exemplar_row(row.code);
+      if (!exemplar) return false;
+      std::vector<char32_t> missing;
+      for_each_code_point(exemplar->characters, [&](char32_t c) {
+        if (!mapped(c)) missing.push_back(c);
+      });
+      std::sort(missing.begin(), missing.end());
+      missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+      row.missing = std::move(missing);
+    }
+  }
+  return true;
+}
+
+void run_scan(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const DataDir& data_dir,
+              const ScanOptions& options) {
+  Run(repaint, sender, data_dir, options).go();
+}
+
+void scan_thread_main(DataDir data_dir, Sender<WorkerMessage> sender, RepaintHandle repaint,
+                      ScanOptions options) {
+  run_scan(repaint, sender, data_dir, options);
+  // The sender and the repaint handle go with this frame: the interface sees the channel close.
+}
+
+Receiver<WorkerMessage> spawn_scan_worker(RepaintHandle repaint, DataDir data_dir,
+                                          ScanOptions options) {
+  auto [sender, receiver] = make_bounded_channel<WorkerMessage>(kIndexChannelCapacity);
+  Sender<WorkerMessage> kept = sender;
+  auto spawn = options.spawn;
+  auto started = spawn(kScanThreadName, [data_dir = std::move(data_dir), sender = std::move(sender),
+                                         repaint, options = std::move(options)]() mutable {
+    scan_thread_main(std::move(data_dir), std::move(sender), std::move(repaint), std::move(options));
+  });
+  if (!started) {
+    if (kept.send(ScanFailed{fmt::format("Cannot start the font scan: {}", started.error().text)}))
+      repaint.request_repaint();
+  }
+  return std::move(receiver);
+}
+
+}  // namespace tolvane

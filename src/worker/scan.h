@@ -1,0 +1,122 @@
+#pragma once
+
+// The font scan on its own "ambrel-index" thread: start-up data, the cached snapshot, the
+// bounded walk, reuse or parse of every font file, the saved cache and the final library, all
+// sent to the interface as index messages over one bounded channel.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/channel.h"
+#include "base/clock.h"
+#include "base/environment.h"
+#include "base/repaint.h"
+#include "base/thread.h"
+#include "fontindex/face_record.h"
+#include "langs/detection.h"
+#include "langs/profile.h"
+#include "worker/data_files.h"
+#include "worker/font_cache.h"
+
+namespace tolvane {
+
+struct StartupData {
+  Profile profile;
+  DetectedLanguages detected;
+  std::optional<std::filesystem::path> data_dir;
+  std::optional<std::string> notice;
+};
+
+struct Progress {
+  std::uint64_t processed = 0;
+  std::uint64_t total = 0;
+  std::uint64_t skipped = 0;
+
+  bool operator==(const Progress&) const = default;
+};
+
+struct FaceLibrary {
+  std::vector<FaceRecord> faces;
+  std::optional<std::string> warning;
+  std::uint64_t skipped = 0;
+};
+
+struct SkipReason {
+  enum class Kind : std::uint8_t { TooLarge, InvalidFont };
+  Kind kind = Kind::InvalidFont;
+  std::uint64_t limit_bytes = 0;  // TooLarge only
+
+  static SkipReason too_large(std::uint64_t limit) { return {Kind::TooLarge, limit}; }
+  static SkipReason invalid_font() { return {Kind::InvalidFont, 0}; }
+  bool operator==(const SkipReason&) const = default;
+};
+
+// "InvalidFont", or "TooLarge { limit_bytes: 33554432 }": the interface's trace prints it.
+std::string skip_reason_debug_text(const SkipReason& reason);
+
+struct SkippedFile {
+  SkipReason reason;
+  std::filesystem::path path;
+  std::uint64_t bytes = 0;
+
+  bool operator==(const SkippedFile&) const = default;
+};
+
+struct SkippedFiles {
+  std::vector<SkippedFile> files;
+};
+
+// Sent by the interface thread itself when the scan thread cannot start.
+struct ScanFailed {
+  std::string text;
+};
+
+using WorkerMessage = std::variant<StartupData, Progress, FaceLibrary, SkippedFiles, ScanFailed>;
+
+// What a scan reads from outside, with the production values as defaults.
+struct ScanOptions {
+  Environment env = Environment::process();
+  std::filesystem::path system_fonts = "/usr/share/fonts";
+  const MonotonicClock* clock = &system_monotonic_clock();
+  std::function<Result<void, IoError>(const std::string&, std::function<void()>)> spawn =
+      spawn_detached;
+};
+
+inline constexpr const char* kScanThreadName = "ambrel-index";
+inline constexpr std::size_t kIndexChannelCapacity = 8;
+
+// Starts one scan; its messages arrive on the returned receiver, which replaces any earlier
+// one (an earlier scan ends at its next send).
+Receiver<WorkerMessage> spawn_scan_worker(RepaintHandle repaint, DataDir data_dir,
+                                          ScanOptions options = {});
+
+void scan_thread_main(DataDir data_dir, Sender<WorkerMessage> sender, RepaintHandle repaint,
+                      ScanOptions options);
+
+// One whole run; returns at its end or at the first send that fails.
+void run_scan(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const DataDir& data_dir,
+              const ScanOptions& options);
+
+// The faces of every entry in path order, each FaceId once (the first path wins).
+std::vector<FaceRecord> collect_cached_faces(const CachedFiles& files);
+
+// Entries without faces. The first form (the old cache, before the walk) keeps only entries
+// under one of the roots whose file still has the stored stamp.
+std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files,
+                                               const std::vector<std::filesystem::path>& roots);
+std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files);
+
+std::optional<std::string> join_warnings(std::optional<std::string> first,
+                                         std::optional<std::string> second);
+
+// Replaces the language rows cut at 32 missing characters by their complete lists, from the
+// file read again; fails (and the file's records must be dropped) when the file changed.
+bool complete_missing_lists(const std::filesystem::path& path, std::vector<FaceRecord>& records);
+
+}  // namespace tolvane

@@ -1,0 +1,187 @@
+#include "worker/data_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "test_support/temp_dir.h"
+
+namespace tolvane {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+std::vector<std::string> pending_files(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".pending") out.push_back(e.path().filename());
+  return out;
+}
+
+TEST(DataDir, Resolution) {
+  struct Case {
+    Environment env;
+    std::string expected;  // a path, or "error: " and the text
+  };
+  const std::vector<Case> cases = {
+      {Environment::with({{"AMBREL_DATA_DIR", "rel/data"}, {"HOME", "/h"}}), "rel/data"},
+      {Environment::with({{"AMBREL_DATA_DIR", ""}, {"HOME", "/h"}}),
+       "error: AMBREL_DATA_DIR is empty"},
+      {Environment::with({{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/h"}}), "/xdg/Tolvane/Ambrel"},
+      {Environment::with({{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}),
+       "/h/.local/share/Tolvane/Ambrel"},
+      {Environment::with({{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}),
+       "/h/.local/share/Tolvane/Ambrel"},
+  };
+  for (const auto& c : cases) {
+    const DataDir d = resolve_data_dir(c.env);
+    EXPECT_EQ(d ? d->string() : "error: " + d.error(), c.expected);
+  }
+  // Without HOME the password database answers (root has /root here).
+  const DataDir d = resolve_data_dir(Environment::with({}));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->filename(), "Ambrel");
+}
+
+TEST(ReadLimitedText, BoundsAndEncoding) {
+  TempDir dir;
+  write_file(dir / "exact", std::string(16, 'a'));
+  write_file(dir / "over", std::string(17, 'a'));
+  write_file(dir / "latin1", "caf\xE9");
+  EXPECT_EQ(read_limited_text(dir / "exact", 16).value(), std::string(16, 'a'));
+  EXPECT_EQ(read_limited_text(dir / "over", 16).error().text, "File exceeds its storage limit");
+  EXPECT_EQ(read_limited_text(dir / "latin1", 16).error().text,
+            "stream did not contain valid UTF-8");
+  const auto missing = read_limited_text(dir / "missing", 16);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(is_not_found(missing.error()));
+
+  // A FIFO at the path is refused at once instead of blocking the thread.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(read_limited_text(dir / "fifo", 16).has_value());
+}
+
+TEST(WriteAtomically, ReplacesWholeAndNamesTemporariesUniquely) {
+  TempDir dir;
+  const auto target = dir / "profile.json";
+  write_file(target, "old");
+  ASSERT_TRUE(write_atomically(target, "new content").has_value());
+  EXPECT_EQ(read_file(target), "new content");
+  EXPECT_TRUE(pending_files(dir.path()).empty());
+
+  EXPECT_EQ(pending_file_name("profile.json", 4242, 7), ".profile.json-4242-7.pending");
+  EXPECT_EQ(write_atomically(dir.path() / "..", "x").error().text, "Invalid data filename");
+  EXPECT_EQ(write_atomically(std::filesystem::path("/tmp") / "\xFF.json", "x").error().text,
+            "Invalid data filename");
+}
+
+TEST(WriteAtomically, FailureAtEachStepLeavesTargetAndNoTemporary) {
+  TempDir dir;
+  const auto target = dir / "preferences.json";
+  write_file(target, "old");
+  for (auto step : {AtomicWriteStep::Create, AtomicWriteStep::Write, AtomicWriteStep::Sync,
+                    AtomicWriteStep::Rename}) {
+    auto r = write_atomically(target, "new", [&](AtomicWriteStep s) { return s == step ? EIO : 0; });
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().errnum, EIO);
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_TRUE(pending_files(dir.path()).empty());
+  }
+  // A directory that does not exist fails at creation.
+  EXPECT_FALSE(write_atomically(dir / "no/such/file.json", "x").has_value());
+}
+
+TEST(WriteAtomically, ForeignFileAtTheTemporaryNameIsNotRemoved) {
+  TempDir dir;
+  const auto target = dir / "font-index.json";
+  // Predict the next number by making one write first; the one after uses number + 1.
+  std::string seen;
+  ASSERT_TRUE(write_atomically(target, "a", [&](AtomicWriteStep s) {
+                if (s == AtomicWriteStep::Rename) seen = pending_files(dir.path()).at(0);
+                return 0;
+              }).has_value());
+  const auto dash = seen.rfind('-');
+  const std::uint64_t next = std::stoull(seen.substr(dash + 1)) + 1;
+  const auto foreign = dir / pending_file_name("font-index.json", ::getpid(), next);
+  write_file(foreign, "someone else's");
+  auto r = write_atomically(target, "b");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().errnum, EEXIST);
+  EXPECT_EQ(read_file(foreign), "someone else's");
+  EXPECT_EQ(read_file(target), "a");
+}
+
+TEST(WriteAtomically, TwoThreadsNeverShareATemporaryName) {
+  TempDir dir;
+  std::mutex m;
+  std::set<std::string> names;
+  std::atomic<int> collisions{0};
+  auto worker = [&](const std::string& file) {
+    for (int i = 0; i < 1000; ++i) {
+      auto r = write_atomically(dir / file, "x", [&](AtomicWriteStep s) {
+        if (s == AtomicWriteStep::Write) {
+          // The temporary exists now; remember the number this call holds.
+          std::lock_guard lock(m);
+          for (const auto& p : pending_files(dir.path()))
+            if (p.find(file) != std::string::npos) names.insert(p);
+        }
+        return 0;
+      });
+      if (!r) ++collisions;
+    }
+  };
+  std::thread a(worker, "a.json"), b(worker, "a.json");
+  a.join();
+  b.join();
+  EXPECT_EQ(collisions.load(), 0);
+  EXPECT_TRUE(pending_files(dir.path()).empty());
+  EXPECT_GE(names.size(), 1000u);
+}
+
+TEST(WriteAtomically, KilledBetweenWriteAndRenameKeepsTheOldFile) {
+  TempDir dir;
+  const auto target = dir / "profile.json";
+  write_file(target, "old and whole");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)write_atomically(target, "half-written replacement", [](AtomicWriteStep s) {
+      if (s == AtomicWriteStep::Rename) raise(SIGKILL);
+      return 0;
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(read_file(target), "old and whole");
+}
+
+TEST(PreserveUnreadableProfile, TakesTheFirstFreeNumber) {
+  TempDir dir;
+  const auto profile = dir / "profile.json";
+  write_file(profile, "{broken");
+  write_file(dir / "profile.corrupt-0.json", "zero");
+  write_file(dir / "profile.corrupt-1.json", "one");
+  ASSERT_TRUE(preserve_unreadable_profile(profile).has_value());
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  EXPECT_EQ(read_file(dir / "profile.corrupt-2.json"), "{broken");
+  EXPECT_EQ(read_file(dir / "profile.corrupt-0.json"), "zero");
+
+  for (int n = 0; n < 100; ++n) write_file(dir / ("profile.corrupt-" + std::to_string(n) + ".json"), "");
+  write_file(profile, "{broken");
+  EXPECT_EQ(preserve_unreadable_profile(profile).error(),
+            "The language-profile recovery copies need to be reviewed before saving");
+  EXPECT_EQ(read_file(profile), "{broken");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support/face_records.h"
+#include "test_support/temp_dir.h"
+#include "worker/font_cache.h"
+
+namespace tolvane {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// An entry whose faces agree with its path and stamp, as the scan makes them.
+CachedFile consistent_entry(const std::filesystem::path& path, std::mt19937& rng, std::size_t faces,
+                            std::size_t seed) {
+  CachedFile entry;
+  entry.stamp = {1234, 1'700'000'000, 5};
+  for (std::size_t k = 0; k < faces; ++k) {
+    FaceRecord f = testing::realistic_face_record(rng, seed + k);
+    f.path = path;
+    f.file_size = entry.stamp.size;
+    f.id.index = static_cast<std::uint32_t>(k);
+    if (k > 0) f.id.sha256 = entry.faces[0].id.sha256;
+    entry.faces.push_back(std::move(f));
+  }
+  entry.partial_missing = collect_partial_missing(entry.faces);
+  entry.encoded_size = measure_cached_file(entry);
+  return entry;
+}
+
+std::string cache_text(const CachedFiles& files) { return write_cache_json(files).value(); }
+
+std::string envelope(std::string_view policy, std::string_view files, std::string_view extra = "") {
+  return fmt::format(R"({{"schema":2,"policy":"{}","files":{}{}}})", policy, files, extra);
+}
+
+TEST(FontCacheFile, RoundTripRestoresLongMissingLists) {
+  TempDir t;
+  std::mt19937 rng(7);
+  CachedFiles files;
+  files.emplace("/fonts/a.ttf", consistent_entry("/fonts/a.ttf", rng, 2, 0));
+  CachedFile long_missing = consistent_entry("/fonts/b.ttf", rng, 1, 10);
+  auto& row = long_missing.faces[0].languages[0];
+  row.grade = Grade::Partial;
+  row.missing.clear();
+  for (char32_t c = 0x0621; c < 0x0621 + 40; ++c) row.missing.push_back(c);
+  long_missing.partial_missing = collect_partial_missing(long_missing.faces);
+  ASSERT_EQ(long_missing.partial_missing[0].size(), 1u);
+  files.emplace("/fonts/b.ttf", long_missing);
+  files.emplace("/fonts/empty.ttf", CachedFile{{40'000'000, 1, 2}, {}, {}, 100});
+
+  Cache cache;
+  cache.files = files;
+  cache.dirty = true;
+  ASSERT_EQ(save_font_cache(t.path(), cache), std::nullopt);
+  const LoadedCache loaded = load_font_cache(t.path());
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  EXPECT_EQ(loaded.cache.files, files);  // all 40 characters are back in the row
+  EXPECT_EQ(loaded.cache.policy, font_cache_policy());
+}
+
+TEST(FontCacheFile, EmptyCacheAndPathOrder) {
+  EXPECT_EQ(cache_text({}), envelope(font_cache_policy(), "{}"));
+  CachedFiles files;
+  files.emplace("/d/a b.ttf", CachedFile{});
+  files.emplace("/d/a/b.ttf", CachedFile{});
+  const std::string text = cache_text(files);
+  EXPECT_LT(text.find("\"/d/a/b.ttf\""), text.find("\"/d/a b.ttf\""));
+  EXPECT_NE(text.find(R"("/d/a/b.ttf":{"stamp":{"size":0,"modified_secs":0,"modified_nanos":0},)"
+                      R"("faces":[],"partial_missing":[],"encoded_size":0})"),
+            std::string::npos);
+}
+
+TEST(FontCacheFile, ArrayFormsReadLikeObjects) {
+  const std::string policy = font_cache_policy();
+  const std::string object_form =
+      envelope(policy, R"({"/f.ttf":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3,"x":0},"faces":[],"partial_missing":[],"encoded_size":9}})");
+  const std::string array_form = fmt::format(R"([2,"{}",{{"/f.ttf":[[1,2,3],[],[],9]}}])", policy);
+  TempDir t;
+  write_file(t / "font-index.json", object_form);
+  const LoadedCache a = load_font_cache(t.path());
+  write_file(t / "font-index.json", array_form);
+  const LoadedCache b = load_font_cache(t.path());
+  EXPECT_EQ(a.warning, std::nullopt);
+  EXPECT_EQ(b.warning, std::nullopt);
+  ASSERT_EQ(a.cache.files.size(), 1u);
+  EXPECT_EQ(a.cache.files, b.cache.files);
+  EXPECT_EQ(a.cache.files.begin()->second.stamp, (Stamp{1, 2, 3}));
+}
+
+TEST(FontCacheFile, LoaderChecksInOrder) {
+  const std::string policy = font_cache_policy();
+  std::mt19937 rng(3);
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> setup;
+    std::string warning;  // empty: no warning; a trailing "*" matches a prefix
+    std::size_t files = 0;
+  };
+  auto text = [](std::string s) {
+    return [s](const std::filesystem::path& dir) { write_file(dir / "font-index.json", s); };
+  };
+  auto pad = [&](std::size_t numbers) {  // 10 nodes of envelope, then one per array number
+    std::string arr = "[0";
+    for (std::size_t i = 1; i < numbers; ++i) arr += ",0";
+    return envelope(policy, "{}", ",\"pad\":" + arr + "]");
+  };
+  auto with_entry = [&](const std::string& path, std::function<void(CachedFile&)> change) {
+    CachedFile e = consistent_entry(path, rng, 1, 0);
+    change(e);
+    CachedFiles files;
+    files.emplace(path, e);
+    return cache_text(files);
+  };
+  std::string many_localized = R"({"strings":["en","x"],"fields":[1],"localized":[)";
+  for (int i = 0; i < 8193; ++i) many_localized += std::string(i ? "," : "") + "[0,1,1]";
+  many_localized += "]}";
+  const std::string huge_name =
+      R"({"strings":[")" + std::string(1'048'577, 'n') + R"("],"fields":[0]})";
+  std::string twenty_thousand_and_one = "{";
+  for (int i = 0; i <= 20'000; ++i)
+    twenty_thousand_and_one += fmt::format(R"({}"/f{}":[[0,0,0],[],[],0])", i ? "," : "", i);
+  twenty_thousand_and_one += "}";
+
+  const std::vector<Case> cases = {
+      {"missing file", [](const auto&) {}, "", 0},
+      {"unreadable",
+       [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "font-index.json"); },
+       "The font cache could not be read; rebuilding it: *"},
+      {"over 32 MiB",
+       [](const std::filesystem::path& d) {
+         const int fd = ::open((d / "font-index.json").c_str(), O_CREAT | O_WRONLY, 0644);
+         ASSERT_EQ(::ftruncate(fd, 33'554'433), 0);
+         ::close(fd);
+       },
+       "The font cache could not be read; rebuilding it: File exceeds its storage limit"},
+      {"not UTF-8", text("{\"\xFF\":1}"),
+       "The font cache could not be read; rebuilding it: stream did not contain valid UTF-8"},
+      {"exactly 2,000,000 nodes", text(pad(1'999'990)), ""},
+      {"one node more", text(pad(1'999'991)),
+       "The font cache exceeds its metadata-node limit; rebuilding it"},
+      {"syntax", text("{\"schema\":"), "The font cache is invalid; rebuilding it: *"},
+      {"8,193 localized names",
+       text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + many_localized + "}]}}")),
+       "The font cache exceeds its name-record limit; rebuilding it"},
+      {"decoded names over 1 MiB",
+       text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + huge_name + "}]}}")),
+       "The font cache exceeds its decoded-name limit; rebuilding it"},
+      {"other policy, schema 2", text(envelope("another policy", R"({"/f.ttf":7})")), ""},
+      {"files as an array", text(envelope(policy, "[]")),
+       "The font cache is invalid; rebuilding it: *"},
+      {"schema 1",
+       text(fmt::format(R"({{"schema":1,"policy":"another policy","files":{{}}}})")),
+       "The font cache uses an older parser policy; rebuilding it"},
+      {"other policy in array form", text(R"([2,"another policy",{}])"),
+       "The font cache uses an older parser policy; rebuilding it"},
+      {"20,001 files", text(envelope(policy, twenty_thousand_and_one)),
+       "The font cache exceeds its file-count limit; rebuilding it"},
+      {"relative path", text(with_entry("fonts/a.ttf", [](CachedFile&) {})),
+       "The font cache exceeds its face-count limit; rebuilding it"},
+      {"missing list per face",
+       text(with_entry("/a.ttf", [](CachedFile& e) { e.partial_missing.clear(); })),
+       "The font cache exceeds its face-count limit; rebuilding it"},
+      {"face index 1", text(with_entry("/a.ttf", [](CachedFile& e) { e.faces[0].id.index = 1; })),
+       "The font cache is inconsistent; rebuilding it"},
+      {"other file size",
+       text(with_entry("/a.ttf", [](CachedFile& e) { e.faces[0].file_size = 1; })),
+       "The font cache is inconsistent; rebuilding it"},
+      {"consistent entry", text(with_entry("/a.ttf", [](CachedFile&) {})), "", 1},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    c.setup(t.path());
+    const LoadedCache loaded = load_font_cache(t.path());
+    if (c.warning.empty()) {
+      EXPECT_EQ(loaded.warning, std::nullopt) << c.name << ": " << loaded.warning.value_or("");
+    } else if (c.warning.ends_with("*")) {
+      ASSERT_TRUE(loaded.warning.has_value()) << c.name;
+      EXPECT_TRUE(loaded.warning->starts_with(c.warning.substr(0, c.warning.size() - 1)))
+          << c.name << ": " << *loaded.warning;
+    } else {
+      EXPECT_EQ(loaded.warning.value_or(""), c.warning) << c.name;
+    }
+    EXPECT_EQ(loaded.cache.files.size(), c.files) << c.name;
+    EXPECT_EQ(loaded.cache.policy, policy) << c.name;
+    EXPECT_FALSE(loaded.cache.dirty) << c.name;
+  }
+}
+
+TEST(FontCacheFile, SavingOnlyWhenNeeded) {
+  TempDir t;
+  Cache cache;
+  cache.policy = font_cache_policy();
+  ASSERT_EQ(save_font_cache(t.path(), cache), std::nullopt);  // no file yet: written though clean
+  const auto path = t / "font-index.json";
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_EQ(save_font_cache(t.path(), cache), std::nullopt);  // clean and present: untouched
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+
+  cache.dirty = true;
+  cache.files.emplace("/fonts/\xFF.ttf", CachedFile{});
+  EXPECT_EQ(save_font_cache(t.path(), cache),
+            "Cannot encode the font cache: path contains invalid UTF-8 characters");
+  EXPECT_EQ(read_file(path), envelope(font_cache_policy(), "{}"));
+
+  EXPECT_TRUE(save_font_cache("/proc/tolvane-none", cache)->starts_with(
+      "Cannot create the font-cache directory: "));
+}
+
+TEST(FontCacheFile, ASavedCacheAlwaysLoadsAgain) {
+  // 5,000 faces take more JSON nodes than the loader allows; the save keeps the entries that
+  // fit, in path order, and the file loads without a warning.
+  std::mt19937 rng(11);
+  Cache cache;
+  cache.dirty = true;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string path = fmt::format("/fonts/f{:05}.ttf", i);
+    cache.files.emplace(path, consistent_entry(path, rng, 1, static_cast<std::size_t>(i)));
+  }
+  TempDir t;
+  ASSERT_EQ(save_font_cache(t.path(), cache), std::nullopt);
+  const std::string text = read_file(t / "font-index.json");
+  EXPECT_TRUE(json_node_count_within(text, CacheLimits::kNodes));
+  const LoadedCache loaded = load_font_cache(t.path());
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  const std::size_t kept = loaded.cache.files.size();
+  EXPECT_GT(kept, 3000u);
+  EXPECT_LT(kept, 5000u);
+  auto it = cache.files.begin();
+  for (const auto& [path, entry] : loaded.cache.files) {
+    EXPECT_EQ(path, it->first);
+    EXPECT_EQ(entry, it->second);
+    ++it;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

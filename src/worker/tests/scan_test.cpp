@@ -1,0 +1,326 @@
+#include "worker/scan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/utf8.h"
+#include "fontindex/coverage.h"
+#include "fontindex/font_file.h"
+#include "test_support/sfnt_builder.h"
+#include "test_support/temp_dir.h"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+// A clock that moves by `step` every time it is read.
+class SteppingClock final : public MonotonicClock {
+ public:
+  explicit SteppingClock(MonoDuration step) : step_(step) {}
+  MonoTime now() const override {
+    return MonoTime(MonoDuration(now_.fetch_add(step_.count()) + step_.count()));
+  }
+
+ private:
+  MonoDuration step_;
+  mutable std::atomic<MonoDuration::rep> now_{0};
+};
+
+// Fonts under `fonts`, an empty home and a data directory, all in one temporary folder.
+struct ScanSetup {
+  TempDir dir;
+  fs::path fonts = dir / "fonts";
+  fs::path home = dir / "home";
+  fs::path data = dir / "data";
+  std::string extra_font_dirs;
+  const MonotonicClock* clock = nullptr;
+  ManualClock still;
+
+  ScanSetup() {
+    fs::create_directories(fonts);
+    fs::create_directories(home);
+  }
+
+  ScanOptions options() const {
+    ScanOptions o;
+    Environment::Variables vars = {{"HOME", home.string()}, {"LANG", "fr_FR.UTF-8"}};
+    if (!extra_font_dirs.empty()) vars["AMBREL_FONT_DIRS"] = extra_font_dirs;
+    o.env = Environment::with(vars);
+    o.system_fonts = fonts;
+    o.clock = clock ? clock : &still;
+    return o;
+  }
+
+  std::vector<WorkerMessage> run() const {
+    auto rx = spawn_scan_worker(RepaintHandle{}, data, options());
+    std::vector<WorkerMessage> out;
+    while (auto m = rx.recv()) out.push_back(std::move(*m));
+    return out;
+  }
+};
+
+void add_font(const fs::path& path, const std::string& family,
+              std::map<std::uint32_t, std::uint16_t> cmap = {{'A', 1}, {'B', 2}}) {
+  testing::MinimalFont f;
+  f.family = family;
+  f.cmap_map = std::move(cmap);
+  const auto bytes = testing::build_sfnt(testing::minimal_font_tables(f));
+  fs::create_directories(path.parent_path());
+  testing::write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The kinds of the messages, in order: S(tartup), K(skipped files), L(ibrary), P(rogress).
+std::string shape(const std::vector<WorkerMessage>& messages) {
+  std::string s;
+  for (const auto& m : messages) s += "SPLKF"[m.index()];
+  return s;
+}
+
+template <class T>
+std::vector<T> all_of(const std::vector<WorkerMessage>& messages) {
+  std::vector<T> out;
+  for (const auto& m : messages)
+    if (auto* p = std::get_if<T>(&m)) out.push_back(*p);
+  return out;
+}
+
+TEST(ScanWorker, EmptySetup) {
+  ScanSetup s;
+  s.extra_font_dirs = (s.dir / "missing-1").string() + ":" + (s.dir / "missing-2").string();
+  const auto messages = s.run();
+  EXPECT_EQ(shape(messages), "SKPPKL");
+  const auto& startup = std::get<StartupData>(messages[0]);
+  EXPECT_EQ(startup.data_dir, s.data);
+  EXPECT_EQ(startup.notice, std::nullopt);
+  ASSERT_FALSE(startup.profile.entries.empty());
+  EXPECT_EQ(startup.profile.entries[0].code, "fr");
+  EXPECT_EQ(std::get<Progress>(messages[2]), (Progress{0, 0, 2}));
+  EXPECT_EQ(std::get<Progress>(messages[3]), (Progress{0, 0, 2}));
+  EXPECT_TRUE(std::get<SkippedFiles>(messages[4]).files.empty());
+  const auto& library = std::get<FaceLibrary>(messages[5]);
+  EXPECT_TRUE(library.faces.empty());
+  EXPECT_EQ(library.warning, std::nullopt);
+  EXPECT_EQ(library.skipped, 2u);
+  EXPECT_TRUE(fs::exists(s.data / "font-index.json"));  // saved although empty
+  EXPECT_TRUE(fs::exists(s.data / "profile.json"));
+}
+
+TEST(ScanWorker, NoDataDirectory) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  auto rx = spawn_scan_worker(RepaintHandle{}, fail(std::string("AMBREL_DATA_DIR is empty")),
+                              s.options());
+  std::vector<WorkerMessage> messages;
+  while (auto m = rx.recv()) messages.push_back(std::move(*m));
+  const auto& startup = std::get<StartupData>(messages.at(0));
+  EXPECT_EQ(startup.notice, "AMBREL_DATA_DIR is empty");
+  EXPECT_EQ(startup.data_dir, std::nullopt);
+  EXPECT_EQ(std::get<FaceLibrary>(messages.back()).faces.size(), 1u);
+}
+
+TEST(ScanWorker, WarmRunSendsTheSnapshotFirstAndDoesNotRewriteTheCache) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "sub/b.ttf", "Beta");
+  const auto cold = s.run();
+  EXPECT_EQ(shape(cold), "SKPLPKL");  // the first library comes with the first progress
+  const auto cold_library = std::get<FaceLibrary>(cold.back());
+  ASSERT_EQ(cold_library.faces.size(), 2u);
+
+  const fs::path cache = s.data / "font-index.json";
+  struct stat before {};
+  ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+  const std::string bytes = testing::read_file(cache);
+
+  const auto warm = s.run();
+  EXPECT_EQ(shape(warm), "SKLPPKL");  // the snapshot comes before any progress
+  EXPECT_EQ(std::get<FaceLibrary>(warm[2]).faces, cold_library.faces);
+  EXPECT_EQ(std::get<FaceLibrary>(warm.back()).faces, cold_library.faces);
+  struct stat after {};
+  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(testing::read_file(cache), bytes);
+
+  // A touched font is parsed again and the cache rewritten.
+  const timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (s.fonts / "a.ttf").c_str(), times, 0), 0);
+  s.run();
+  struct stat touched {};
+  ASSERT_EQ(::stat(cache.c_str(), &touched), 0);
+  EXPECT_NE(touched.st_ino, after.st_ino);
+  const LoadedCache loaded = load_font_cache(s.data);
+  EXPECT_EQ(loaded.cache.files.at(s.fonts / "a.ttf").stamp.modified_secs, 1'000'000u);
+
+  // A deleted font drops out of the next cache.
+  fs::remove(s.fonts / "sub/b.ttf");
+  const auto after_delete = s.run();
+  EXPECT_EQ(std::get<FaceLibrary>(after_delete.back()).faces.size(), 1u);
+  EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
+}
+
+TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {
+  ScanSetup s;
+  const fs::path big = s.fonts / "big.ttf";
+  const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_EQ(::ftruncate(fd, 40'000'000), 0);
+  ::close(fd);
+  testing::write_file(s.fonts / "junk.otf", "not a font");
+  ASSERT_EQ(mkfifo((s.fonts / "pipe.ttf").c_str(), 0600), 0);  // never opened, never blocks
+  const auto messages = s.run();
+  const auto skipped = all_of<SkippedFiles>(messages).back().files;
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedFile{SkipReason::too_large(33'554'432), big, 40'000'000}));
+  EXPECT_EQ(skip_reason_debug_text(skipped[0].reason), "TooLarge { limit_bytes: 33554432 }");
+  EXPECT_EQ(skipped[1].reason, SkipReason::invalid_font());
+  EXPECT_EQ(skip_reason_debug_text(skipped[1].reason), "InvalidFont");
+  EXPECT_EQ(std::get<FaceLibrary>(messages.back()).skipped, 2u);
+
+  // The next run lists them from the cache before the walk.
+  const auto warm = s.run();
+  EXPECT_EQ(std::get<SkippedFiles>(warm[1]).files, skipped);
+}
+
+TEST(ScanWorker, ProgressRules) {
+  struct Case {
+    int files;
+    MonoDuration clock_step;
+    std::vector<Progress> expected;
+    int early_libraries;
+  };
+  const std::vector<Case> cases = {
+      // 31 single-face files: more than 15 faces makes the first progress due at the 16th file.
+      {31, 0ms, {{0, 0, 0}, {16, 31, 0}, {31, 31, 0}}, 1},
+      // 64 files: then every 32nd.
+      {64, 0ms, {{0, 0, 0}, {16, 64, 0}, {32, 64, 0}, {64, 64, 0}, {64, 64, 0}}, 1},
+      // 10 files: nothing is due by count; only the end (which brings the first library).
+      {10, 0ms, {{0, 0, 0}, {10, 10, 0}}, 1},
+      // A clock that moves 100 ms per reading makes the timer rule fire after every file.
+      {3, 100ms, {{0, 0, 0}, {1, 3, 0}, {2, 3, 0}, {3, 3, 0}, {3, 3, 0}}, 1},
+  };
+  for (const auto& c : cases) {
+    ScanSetup s;
+    SteppingClock clock(c.clock_step);
+    if (c.clock_step.count() != 0) s.clock = &clock;
+    for (int i = 0; i < c.files; ++i)
+      add_font(s.fonts / fmt::format("f{:03}.ttf", i), fmt::format("Family {}", i));
+    const auto messages = s.run();
+    EXPECT_EQ(all_of<Progress>(messages), c.expected) << c.files;
+    // At most one library before the final one, always right before a progress.
+    const auto libraries = all_of<FaceLibrary>(messages);
+    EXPECT_EQ(static_cast<int>(libraries.size()) - 1, c.early_libraries) << c.files;
+    EXPECT_EQ(libraries.back().faces.size(), static_cast<std::size_t>(c.files));
+  }
+}
+
+// Reads 0 s for its first `still_reads` readings, then 121 s.
+class JumpingClock final : public MonotonicClock {
+ public:
+  explicit JumpingClock(int still_reads) : left_(still_reads) {}
+  MonoTime now() const override {
+    return MonoTime(left_.fetch_sub(1) > 0 ? MonoDuration(0) : MonoDuration(121s));
+  }
+
+ private:
+  mutable std::atomic<int> left_;
+};
+
+TEST(ScanWorker, TimeLimitSkipsTheRest) {
+  ScanSetup s;
+  for (int i = 0; i < 3; ++i) add_font(s.fonts / fmt::format("f{}.ttf", i), "F");
+  // Six readings cover the scan start, the walk (one directory, three entries) and the
+  // progress timer; the first file of the indexing then sees the time run out.
+  JumpingClock clock(6);
+  s.clock = &clock;
+  const auto messages = s.run();
+  const auto& library = std::get<FaceLibrary>(messages.back());
+  EXPECT_EQ(library.warning,
+            "The font scan reached its time, count, or metadata limit; some fonts were skipped");
+  EXPECT_EQ(library.skipped, 3u);
+  EXPECT_TRUE(library.faces.empty());
+  EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 3}));
+}
+
+TEST(ScanWorker, DuplicateFilesShowTheFirstPathOnly) {
+  ScanSetup s;
+  add_font(s.fonts / "a/copy.ttf", "Same");
+  add_font(s.fonts / "b/copy.ttf", "Same");
+  const auto messages = s.run();
+  const auto& library = std::get<FaceLibrary>(messages.back());
+  ASSERT_EQ(library.faces.size(), 1u);
+  EXPECT_EQ(library.faces[0].path, s.fonts / "a/copy.ttf");
+  EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 2u);
+}
+
+TEST(ScanWorker, EndsAtTheFirstFailedSendWithNothingSaved) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  auto [tx, rx] = make_bounded_channel<WorkerMessage>(kIndexChannelCapacity);
+  const ScanOptions options = s.options();
+  std::thread run([&, tx = std::move(tx)]() mutable {
+    run_scan(RepaintHandle{}, tx, DataDir(s.data), options);
+  });
+  ASSERT_TRUE(std::holds_alternative<StartupData>(*rx.recv()));
+  rx.close();
+  run.join();
+  EXPECT_FALSE(fs::exists(s.data / "font-index.json"));
+}
+
+TEST(ScanWorker, AFailedStartSendsScanFailed) {
+  ScanSetup s;
+  ScanOptions options = s.options();
+  options.spawn = [](const std::string&, std::function<void()>) -> Result<void, IoError> {
+    return fail(io_error_from_errno(EAGAIN));
+  };
+  std::atomic<int> repaints{0};
+  auto rx = spawn_scan_worker(RepaintHandle([&] { ++repaints; }), s.data, options);
+  const auto m = rx.recv();
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(std::get<ScanFailed>(*m).text,
+            "Cannot start the font scan: Resource temporarily unavailable");
+  EXPECT_FALSE(rx.recv().has_value());
+  EXPECT_EQ(repaints.load(), 1);
+}
+
+TEST(ScanWorker, LongMissingListsAreCompletedAndCached) {
+  ScanSetup s;
+  // One Arabic letter only: the "ar" row misses every other exemplar character.
+  add_font(s.fonts / "arabic.ttf", "Partial Arabic", {{0x0627, 1}, {'A', 2}});
+  const auto messages = s.run();
+  const auto& faces = std::get<FaceLibrary>(messages.back()).faces;
+  ASSERT_EQ(faces.size(), 1u);
+  const auto& ar = faces[0].languages[0];
+  ASSERT_EQ(ar.code, "ar");
+  std::size_t exemplars = 0;
+  for_each_code_point(find_exemplar_row("ar")->characters, [&](char32_t) { ++exemplars; });
+  EXPECT_EQ(ar.missing.size(), exemplars - 1);
+  const LoadedCache loaded = load_font_cache(s.data);
+  EXPECT_EQ(loaded.cache.files.begin()->second.faces[0].languages[0], ar);
+}
+
+TEST(ScanWorker, CompletionFailsWhenTheFileChanged) {
+  TempDir t;
+  add_font(t / "a.ttf", "Partial Arabic", {{0x0627, 1}});
+  auto records = parse_font_file(t / "a.ttf", Limits{}).value();
+  add_font(t / "a.ttf", "Other Arabic", {{0x0627, 1}});
+  EXPECT_FALSE(complete_missing_lists(t / "a.ttf", records));
+}
+
+TEST(ScanWorker, JoinWarnings) {
+  EXPECT_EQ(join_warnings("a", "b"), "a\nb");
+  EXPECT_EQ(join_warnings(std::nullopt, "b"), "b");
+  EXPECT_EQ(join_warnings("a", std::nullopt), "a");
+  EXPECT_EQ(join_warnings(std::nullopt, std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tolvane
