@@ -11,8 +11,11 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
+# Every test through ctest, then a short fuzzing run of the font reader (fuzz/smoke, about a
+# minute), which fails on any crash, leak, hang or sanitizer report.
 test: build-asan
 	ctest --preset asan -j $(JOBS)
+	JOBS=$(JOBS) bash fuzz/smoke
 
 build-release: deps
 	cmake --preset release

@@ -14,63 +14,19 @@
 namespace tolvane {
 namespace {
 
-using testing::Bytes;
-using testing::ByteWriter;
-using testing::Table;
+namespace t = testing;
+using t::Bytes;
+using t::Table;
 using Tables = std::vector<Table>;
 
-// Composite glyph flags.
-constexpr std::uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040,
-                        kTwoByTwo = 0x0080, kInstructions = 0x0100;
+using t::composite_glyph;
+using t::glyph_data;
+using t::GlyphData;
+using t::simple_glyph;
 
-// A simple glyph: header with yMax, endPtsOfContours, instructionLength and instructions.
-// Points are never read, so none are stored.
-Bytes simple_glyph(std::int16_t y_max, std::uint16_t instructions = 0, std::int16_t contours = 1) {
-  ByteWriter w;
-  w.i16(contours).i16(0).i16(0).i16(500).i16(y_max);
-  for (std::int16_t c = 0; c < contours; ++c) w.u16(static_cast<std::uint16_t>(c));
-  w.u16(instructions).zeros(instructions);
-  return w.take();
-}
-
-// A composite glyph, one component per flags value; the arguments and transform take the room
-// the flags ask for. `instructions` follows the last component when given.
-Bytes composite_glyph(const std::vector<std::uint16_t>& flags,
-                      std::optional<std::uint16_t> instructions = std::nullopt,
-                      std::int16_t y_max = 700) {
-  ByteWriter w;
-  w.i16(-1).i16(0).i16(0).i16(500).i16(y_max);
-  for (std::uint16_t f : flags) {
-    w.u16(f).u16(1).zeros(f & kWords ? 4 : 2);
-    w.zeros(f & kScale ? 2 : f & kXYScale ? 4 : f & kTwoByTwo ? 8 : 0);
-  }
-  if (instructions) w.u16(*instructions).zeros(*instructions);
-  return w.take();
-}
-
-struct GlyphData {
-  Bytes loca;
-  Bytes glyf;
-};
-
-// glyf with the glyphs in id order and its loca; short offsets pad each glyph to an even
-// length, long ones keep the glyphs as they are.
-GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets = false) {
-  ByteWriter glyf, loca;
-  auto entry = [&] {
-    if (long_offsets)
-      loca.u32(static_cast<std::uint32_t>(glyf.size()));
-    else
-      loca.u16(static_cast<std::uint16_t>(glyf.size() / 2));
-  };
-  for (const Bytes& g : glyphs) {
-    entry();
-    glyf.raw(g);
-    if (!long_offsets) glyf.pad_to(2);
-  }
-  entry();
-  return {loca.take(), glyf.take()};
-}
+constexpr std::uint16_t kWords = t::kArg1And2AreWords, kScale = t::kWeHaveAScale,
+                        kMore = t::kMoreComponents, kXYScale = t::kWeHaveAnXAndYScale,
+                        kTwoByTwo = t::kWeHaveATwoByTwo, kInstructions = t::kWeHaveInstructions;
 
 // A TrueType face of `glyphs.size()` glyphs with these outlines, mapping 'A' to glyph 1.
 Tables face_with_glyphs(const std::vector<Bytes>& glyphs, bool long_offsets = false) {
@@ -190,37 +146,6 @@ TEST(TrueTypeHinting, Cases) {
   EXPECT_EQ(hinting(face_with_glyphs({cut}, true), 1), "malformed font: table bounds");
 }
 
-// A CFF table of `glyphs` charstrings, hinted or not, with no Private DICT.
-Bytes cff_table(std::uint16_t glyphs, bool hinted) {
-  auto index = [](const std::vector<Bytes>& objects) {
-    ByteWriter w;
-    w.u16(static_cast<std::uint16_t>(objects.size()));
-    if (objects.empty()) return w.take();
-    w.u8(2);
-    std::uint16_t offset = 1;
-    w.u16(offset);
-    for (const Bytes& o : objects) w.u16(offset += static_cast<std::uint16_t>(o.size()));
-    for (const Bytes& o : objects) w.raw(o);
-    return w.take();
-  };
-  const Bytes charstring = hinted ? Bytes{139, 139, 1, 14} : Bytes{139, 139, 21, 14};
-  const Bytes name = index({Bytes{'T'}});
-  // Top DICT: CharStrings (operator 17) at a 5-byte offset.
-  const std::size_t top_size = 2 + 1 + 4 + 6;
-  const std::size_t charstrings_at = 4 + name.size() + top_size + 2 + 2;
-  const auto at = static_cast<std::uint32_t>(charstrings_at);
-  const Bytes top_dict = {29,
-                          static_cast<std::uint8_t>(at >> 24),
-                          static_cast<std::uint8_t>(at >> 16),
-                          static_cast<std::uint8_t>(at >> 8),
-                          static_cast<std::uint8_t>(at),
-                          17};
-  ByteWriter w;
-  w.u8(1).u8(0).u8(4).u8(1).raw(name).raw(index({top_dict})).raw(index({})).raw(index({}));
-  w.raw(index(std::vector<Bytes>(glyphs, charstring)));
-  return w.take();
-}
-
 std::string parse_one(const Bytes& bytes, FaceRecord* out = nullptr) {
   const auto r = parse_faces(ByteView(bytes.data(), bytes.size()), "f", Limits{});
   if (!r) return font_index_error_text(r.error());
@@ -240,7 +165,7 @@ TEST(OutlineStep, FormatAndHintingSource) {
     for (Table& e : extra) testing::set_table(t, e.tag, e.data);
     return t;
   };
-  const Table cff{"CFF ", cff_table(2, true)};
+  const Table cff{"CFF ", t::cff_table(2, true)};
   const Table cff2{"CFF2", Bytes{2, 0, 5, 0, 0}};
   const Table prep{"prep", Bytes{0xB0}};
   struct Case {

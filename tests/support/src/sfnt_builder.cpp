@@ -398,4 +398,72 @@ void remove_table(std::vector<Table>& tables, std::string_view tag) {
   std::erase_if(tables, [&](const Table& t) { return t.tag == tag; });
 }
 
+Bytes simple_glyph(std::int16_t y_max, std::uint16_t instructions, std::int16_t contours) {
+  ByteWriter w;
+  w.i16(contours).i16(0).i16(0).i16(500).i16(y_max);
+  for (std::int16_t c = 0; c < contours; ++c) w.u16(static_cast<std::uint16_t>(c));
+  w.u16(instructions).zeros(instructions);
+  return w.take();
+}
+
+Bytes composite_glyph(const std::vector<std::uint16_t>& flags,
+                      std::optional<std::uint16_t> instructions, std::int16_t y_max) {
+  ByteWriter w;
+  w.i16(-1).i16(0).i16(0).i16(500).i16(y_max);
+  for (const std::uint16_t f : flags) {
+    w.u16(f).u16(1).zeros(f & kArg1And2AreWords ? 4 : 2);
+    w.zeros(f & kWeHaveAScale ? 2 : f & kWeHaveAnXAndYScale ? 4 : f & kWeHaveATwoByTwo ? 8 : 0);
+  }
+  if (instructions) w.u16(*instructions).zeros(*instructions);
+  return w.take();
+}
+
+GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets) {
+  ByteWriter glyf, loca;
+  auto entry = [&] {
+    if (long_offsets)
+      loca.u32(static_cast<std::uint32_t>(glyf.size()));
+    else
+      loca.u16(static_cast<std::uint16_t>(glyf.size() / 2));
+  };
+  for (const Bytes& g : glyphs) {
+    entry();
+    glyf.raw(g);
+    if (!long_offsets) glyf.pad_to(2);
+  }
+  entry();
+  return {loca.take(), glyf.take()};
+}
+
+Bytes cff_table(std::uint16_t num_glyphs, bool hinted) {
+  // INDEXes with 2-byte offsets.
+  auto index = [](const std::vector<Bytes>& objects) {
+    ByteWriter w;
+    w.u16(static_cast<std::uint16_t>(objects.size()));
+    if (objects.empty()) return w.take();
+    w.u8(2);
+    std::uint16_t offset = 1;
+    w.u16(offset);
+    for (const Bytes& o : objects) w.u16(offset += static_cast<std::uint16_t>(o.size()));
+    for (const Bytes& o : objects) w.raw(o);
+    return w.take();
+  };
+  // Two numbers, then hstem or rmoveto, then endchar.
+  const Bytes charstring = hinted ? Bytes{139, 139, 1, 14} : Bytes{139, 139, 21, 14};
+  const Bytes name = index({Bytes{'T'}});
+  // The Top DICT holds only CharStrings (operator 17) at a 5-byte offset: its INDEX takes
+  // 2 + 1 + 4 + 6 bytes, and the empty String and Global Subr INDEXes 2 each.
+  const auto at = static_cast<std::uint32_t>(4 + name.size() + 13 + 2 + 2);
+  const Bytes top_dict = {29,
+                          static_cast<std::uint8_t>(at >> 24),
+                          static_cast<std::uint8_t>(at >> 16),
+                          static_cast<std::uint8_t>(at >> 8),
+                          static_cast<std::uint8_t>(at),
+                          17};
+  ByteWriter w;
+  w.u8(1).u8(0).u8(4).u8(1).raw(name).raw(index({top_dict})).raw(index({})).raw(index({}));
+  w.raw(index(std::vector<Bytes>(num_glyphs, charstring)));
+  return w.take();
+}
+
 }  // namespace tolvane::testing

@@ -168,4 +168,36 @@ std::vector<Table> minimal_font_tables(const MinimalFont& font = {});
 void set_table(std::vector<Table>& tables, std::string_view tag, Bytes data);
 void remove_table(std::vector<Table>& tables, std::string_view tag);
 
+// TrueType glyph data. Points are never written: only what the reader looks at.
+// A simple glyph: header (yMax as given), endPtsOfContours, instructionLength and that many
+// instruction bytes.
+Bytes simple_glyph(std::int16_t y_max, std::uint16_t instructions = 0, std::int16_t contours = 1);
+
+// Composite glyph component flags.
+inline constexpr std::uint16_t kArg1And2AreWords = 0x0001;
+inline constexpr std::uint16_t kWeHaveAScale = 0x0008;
+inline constexpr std::uint16_t kMoreComponents = 0x0020;
+inline constexpr std::uint16_t kWeHaveAnXAndYScale = 0x0040;
+inline constexpr std::uint16_t kWeHaveATwoByTwo = 0x0080;
+inline constexpr std::uint16_t kWeHaveInstructions = 0x0100;
+
+// A composite glyph with one component per flags value, each taking the room its flags ask
+// for; `instructions` (a length, then that many bytes) follows the last one when given.
+Bytes composite_glyph(const std::vector<std::uint16_t>& flags,
+                      std::optional<std::uint16_t> instructions = std::nullopt,
+                      std::int16_t y_max = 700);
+
+struct GlyphData {
+  Bytes loca;
+  Bytes glyf;
+};
+// glyf with the glyphs in id order, and its loca. Short offsets pad each glyph to an even
+// length; long ones keep the glyphs as they are.
+GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets = false);
+
+// A CFF table of one font with `num_glyphs` charstrings, each with or without a hint operator,
+// and no Private DICT.
+Bytes cff_table(std::uint16_t num_glyphs, bool hinted = false);
+
+
 }  // namespace tolvane::testing
