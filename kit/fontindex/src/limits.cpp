@@ -112,6 +112,15 @@ FontResult<void> check_wall_clock(const Budget& budget) {
       actual));
 }
 
+FontResult<void> charge_work_slow(Budget& budget) {
+  const std::uint64_t n = saturating_add(budget.work_items, 1);
+  budget.work_items = n;
+  if (n > budget.limits->max_work_items)
+    return fail(FontIndexError::limit_exceeded(LimitKind::Work, budget.limits->max_work_items, n));
+  if ((n & 63) == 0) return check_wall_clock(budget);
+  return {};
+}
+
 FontResult<void> charge_work_items(Budget& budget, std::uint64_t count) {
   if (count == 0) return {};
   const std::uint64_t max = budget.limits->max_work_items;

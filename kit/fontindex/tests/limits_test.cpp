@@ -74,6 +74,14 @@ TEST(Budget, WorkItemBoundaries) {
   r = charge_work(b0);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(font_index_error_text(r.error()), "Work limit 0 exceeded (1)");
+
+  // The count saturates instead of wrapping to 0.
+  Limits unbounded;
+  unbounded.max_work_items = UINT64_MAX;
+  auto b1 = start_budget(unbounded, clock).value();
+  b1.work_items = UINT64_MAX;
+  EXPECT_TRUE(charge_work(b1).has_value());
+  EXPECT_EQ(b1.work_items, UINT64_MAX);
 }
 
 TEST(Budget, ClockIsReadOnEvery64thItemOnly) {

@@ -151,6 +151,8 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
       {"one node more", text(pad(1'999'991)),
        "The font cache exceeds its metadata-node limit; rebuilding it"},
       {"syntax", text("{\"schema\":"), "The font cache is invalid; rebuilding it: *"},
+      {"nested 129 deep", text(std::string(129, '[') + std::string(129, ']')),
+       "The font cache is invalid; rebuilding it: *"},
       {"8,193 localized names",
        text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + many_localized + "}]}}")),
        "The font cache exceeds its name-record limit; rebuilding it"},

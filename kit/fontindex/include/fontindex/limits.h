@@ -117,15 +117,18 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
   return s < a ? std::numeric_limits<std::uint64_t>::max() : s;
 }
 
+// The rare paths of charge_work: the limit, the clock on every 64th item, saturation.
+[[nodiscard]] FontResult<void> charge_work_slow(Budget& budget);
+
 // One work item: an increment and a comparison; the clock is read on every 64th item only.
 [[nodiscard]] inline FontResult<void> charge_work(Budget& budget) {
-  const std::uint64_t n = saturating_add(budget.work_items, 1);
-  budget.work_items = n;
-  if (n > budget.limits->max_work_items) [[unlikely]]
-    return fail(FontIndexError::limit_exceeded(LimitKind::Work, budget.limits->max_work_items, n));
-  if ((n & 63) == 0) [[unlikely]]
-    return check_wall_clock(budget);
-  return {};
+  const std::uint64_t n = budget.work_items + 1;
+  // (n & 63) != 0 also rules out the wrap to 0 at the u64 maximum.
+  if (n <= budget.limits->max_work_items && (n & 63) != 0) [[likely]] {
+    budget.work_items = n;
+    return {};
+  }
+  return charge_work_slow(budget);
 }
 
 // `count` work items at once, failing exactly where charging them one by one would: at the
