@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tolvane {
@@ -253,9 +255,12 @@ TEST(Detection, FifoAndDeviceAreSkippedPromptly) {
   root.write("ibus/preload-engines", "xkb:de::ger\n");
   const Environment env = Environment::with(
       {{"XDG_CONFIG_HOME", root.path().string()}, {"LANGUAGE", "ar"}, {"LANG", "fr_FR.UTF-8"}});
-  auto result = std::async(std::launch::async, [env] { return detect_languages(env); });
-  // A guard against a hang, not a speed check: on failure the test reports instead of
-  // waiting for the suite's timeout.
+  // A guard against a hang, not a speed check. The detection runs on a detached thread, so
+  // that a hang is reported here instead of blocking the test (as a std::async future would
+  // in its destructor) until the suite's timeout.
+  auto done = std::make_shared<std::promise<DetectedLanguages>>();
+  auto result = done->get_future();
+  std::thread([env, done] { done->set_value(detect_languages(env)); }).detach();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(result.get(), (DetectedLanguages{os("ar"), input("de"), locale("fr")}));
 }

@@ -264,14 +264,20 @@ TEST(ScanWorker, DuplicateFilesShowTheFirstPathOnly) {
 TEST(ScanWorker, EndsAtTheFirstFailedSendWithNothingSaved) {
   ScanSetup s;
   add_font(s.fonts / "a.ttf", "Alpha");
-  auto [tx, rx] = make_bounded_channel<WorkerMessage>(kIndexChannelCapacity);
-  const ScanOptions options = s.options();
-  std::thread run([&, tx = std::move(tx)]() mutable {
-    run_scan(RepaintHandle{}, tx, DataDir(s.data), options);
+  auto channel = make_bounded_channel<WorkerMessage>(kIndexChannelCapacity);
+  Receiver<WorkerMessage>& rx = channel.second;
+  // The whole run fits in the channel, so the interface goes away at a fixed point: on the
+  // repaint that follows the first message, on the scan's own thread.
+  int repaints = 0;
+  const RepaintHandle repaint([&] {
+    if (++repaints == 1) rx.close();
   });
-  ASSERT_TRUE(std::holds_alternative<StartupData>(*rx.recv()));
-  rx.close();
+  const ScanOptions options = s.options();
+  std::thread run([&, tx = std::move(channel.first)]() mutable {
+    run_scan(repaint, tx, DataDir(s.data), options);
+  });
   run.join();
+  EXPECT_EQ(repaints, 1);
   EXPECT_FALSE(fs::exists(s.data / "font-index.json"));
 }
 
