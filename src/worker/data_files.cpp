@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/files.h"
 #include "base/utf8.h"
 
 namespace tolvane {
@@ -16,25 +17,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_write_counter{0};
 
-IoError storage_limit_error() {
-  return io_error_with_text("File exceeds its storage limit", EFBIG);
-}
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -57,32 +40,10 @@ DataDir resolve_data_dir(const Environment& env) {
 
 Result<std::string, IoError> read_limited_text(const std::filesystem::path& path,
                                                std::uint64_t limit) {
-  // Non-blocking open: a FIFO at a data file's path must not stall the thread.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return fail(last_io_error());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return fail(last_io_error());
-  if (!S_ISREG(st.st_mode)) return fail(io_error_with_text("Not a regular file", EINVAL));
-  if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(storage_limit_error());
-
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  const std::uint64_t cap = limit + 1;
-  char buf[65536];
-  while (text.size() < cap) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, cap - text.size()));
-    const ssize_t n = ::read(fd.get(), buf, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_io_error());
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  fd.close();
+  std::string text = TV_TRY(read_regular_file(path, limit));
   if (!is_valid_utf8(text))
     return fail(io_error_with_text("stream did not contain valid UTF-8", EILSEQ));
-  if (text.size() > limit) return fail(storage_limit_error());
+  if (text.size() > limit) return fail(storage_limit_error());  // it grew while being read
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "fontindex/limits.h"
 
@@ -28,41 +29,19 @@ bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Opens `dir` (at or below the canonical `root`) one component at a time, each relative to
 // its parent and never through a symbolic link, so a directory swapped for a link between
 // listing and opening is not followed.
-Fd open_directory_below(const std::filesystem::path& root, const std::filesystem::path& dir) {
-  Fd fd(::open(root.c_str(), kDirFlags));
+UniqueFd open_directory_below(const std::filesystem::path& root, const std::filesystem::path& dir) {
+  UniqueFd fd(::open(root.c_str(), kDirFlags));
   if (fd.get() < 0) return fd;
   const std::filesystem::path rel = dir.lexically_relative(root);
   for (const auto& part : rel) {
     if (part == ".") continue;
-    Fd next(::openat(fd.get(), part.c_str(), kDirFlags));
+    UniqueFd next(::openat(fd.get(), part.c_str(), kDirFlags));
     if (next.get() < 0) return next;
     fd = std::move(next);
   }
@@ -178,7 +157,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       result.limit_reached = true;
       break;
     }
-    Fd fd = open_directory_below(roots[root], dir);
+    UniqueFd fd = open_directory_below(roots[root], dir);
     DIR* listing = fd.get() >= 0 ? ::fdopendir(fd.get()) : nullptr;
     if (!listing) {
       ++result.errors;

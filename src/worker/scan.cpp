@@ -32,6 +32,12 @@ bool under_any_root(const std::filesystem::path& path, const std::vector<std::fi
   return false;
 }
 
+// Appends the entry's faces whose FaceId has not been seen yet: the first path wins.
+void append_new_faces(const CachedFile& entry, std::set<FaceId>& seen, std::vector<FaceRecord>& out) {
+  for (const auto& face : entry.faces)
+    if (seen.insert(face.id).second) out.push_back(face);
+}
+
 bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
   const auto now = read_stamp(path);
   return now && *now == stored;
@@ -86,10 +92,8 @@ class Run {
     {
       std::set<FaceId> seen;
       for (const auto& [path, entry] : old.files) {
-        if (entry.faces.empty() || !under_any_root(path, roots) || !stamp_still(path, entry.stamp))
-          continue;
-        for (const auto& face : entry.faces)
-          if (seen.insert(face.id).second) snapshot.push_back(face);
+        if (!entry.faces.empty() && under_any_root(path, roots) && stamp_still(path, entry.stamp))
+          append_new_faces(entry, seen, snapshot);
       }
     }
     if (!snapshot.empty()) {
@@ -230,19 +234,9 @@ class Run {
 
 // The tables of face `index` of a whole file, or nothing when it cannot be opened.
 std::optional<TableMap> open_face(ByteView file, std::uint32_t index, Budget& budget) {
-  std::uint64_t offset = 0;
-  const auto tag = read_u32_at(file, 0);
-  if (!tag) return std::nullopt;
-  if (*tag == 0x74746366) {  // 'ttcf'
-    const auto count = read_u32_at(file, 8);
-    if (!count || index >= *count) return std::nullopt;
-    const auto at = read_u32_at(file, 12 + std::uint64_t{4} * index);
-    if (!at) return std::nullopt;
-    offset = *at;
-  } else if (index != 0) {
-    return std::nullopt;
-  }
-  auto dir = read_table_directory(file, offset, budget);
+  const auto faces = read_face_offsets(file, *budget.limits);
+  if (!faces || index >= faces->offsets.size()) return std::nullopt;
+  auto dir = read_table_directory(file, faces->offsets[index], budget);
   if (!dir) return std::nullopt;
   return std::move(dir->tables);
 }
@@ -257,9 +251,7 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
 std::vector<FaceRecord> collect_cached_faces(const CachedFiles& files) {
   std::vector<FaceRecord> out;
   std::set<FaceId> seen;
-  for (const auto& [path, entry] : files)
-    for (const auto& face : entry.faces)
-      if (seen.insert(face.id).second) out.push_back(face);
+  for (const auto& [path, entry] : files) append_new_faces(entry, seen, out);
   return out;
 }
 

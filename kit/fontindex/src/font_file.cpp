@@ -12,17 +12,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/files.h"
 #include "fontindex/face_builder.h"
 
 namespace tolvane {
 namespace {
 
 constexpr std::uint32_t kTagTtcf = 0x74746366;  // 'ttcf'
-
-struct FileCloser {
-  int fd;
-  ~FileCloser() { ::close(fd); }
-};
 
 // Buffers from 1 MiB up are aligned to 2 MiB and ask for transparent huge pages: a large font
 // then costs a handful of page faults instead of one per 4 KiB, which otherwise is most of the
@@ -57,9 +53,9 @@ std::array<std::uint8_t, 32> sha256_of(ByteView bytes) {
 FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Limits& limits) {
   TV_TRY(validate_limits(limits));
   // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOFOLLOW: a link is refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(FontIndexError::io(errno));
-  const FileCloser closer{fd};
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) return fail(FontIndexError::io(errno));
+  const int fd = file.get();
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(FontIndexError::io(errno));
@@ -112,19 +108,13 @@ FontResult<std::vector<FaceRecord>> parse_font_bytes(ByteView bytes,
   return parse_faces(bytes, path, limits);
 }
 
-FontResult<std::vector<FaceRecord>> parse_faces(ByteView bytes, const std::filesystem::path& path,
-                                                const Limits& limits, const MonotonicClock& clock) {
-  Budget budget = TV_TRY(start_budget(limits, clock));
-  if (bytes.size() > limits.max_file_bytes)
-    return fail(
-        FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, bytes.size()));
-  TV_TRY(check_wall_clock(budget));
+FontResult<FaceOffsets> read_face_offsets(ByteView bytes, const Limits& limits) {
   TV_TRY(slice_range(bytes, 0, 4));
   const std::uint32_t tag = TV_TRY(read_u32_at(bytes, 0));
 
-  std::vector<std::uint64_t> offsets;
-  const bool collection = tag == kTagTtcf;
-  if (collection) {
+  FaceOffsets out;
+  out.collection = tag == kTagTtcf;
+  if (out.collection) {
     const std::uint32_t version = TV_TRY(read_u32_at(bytes, 4));
     if (version != 0x00010000 && version != 0x00020000)
       return fail(FontIndexError::malformed("TTC version"));
@@ -134,16 +124,29 @@ FontResult<std::vector<FaceRecord>> parse_faces(ByteView bytes, const std::files
     if (num_fonts == 0) return fail(FontIndexError::malformed("empty collection"));
     const std::uint64_t table_bytes = std::uint64_t{4} * num_fonts;
     TV_TRY(slice_range(bytes, 12, table_bytes));
-    offsets.reserve(num_fonts);
+    out.offsets.reserve(num_fonts);
     for (std::uint32_t i = 0; i < num_fonts; ++i)
-      offsets.push_back(TV_TRY(read_u32_at(bytes, 12 + std::uint64_t{4} * i)));
+      out.offsets.push_back(TV_TRY(read_u32_at(bytes, 12 + std::uint64_t{4} * i)));
     if (version == 0x00020000) TV_TRY(slice_range(bytes, 12 + table_bytes, 12));
   } else if (is_sfnt_version(tag)) {
     if (limits.max_faces == 0) return fail(FontIndexError::limit_exceeded(LimitKind::Faces, 0, 1));
-    offsets.push_back(0);
+    out.offsets.push_back(0);
   } else {
     return fail(FontIndexError::unsupported_container());
   }
+  return out;
+}
+
+FontResult<std::vector<FaceRecord>> parse_faces(ByteView bytes, const std::filesystem::path& path,
+                                                const Limits& limits, const MonotonicClock& clock) {
+  Budget budget = TV_TRY(start_budget(limits, clock));
+  if (bytes.size() > limits.max_file_bytes)
+    return fail(
+        FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, bytes.size()));
+  TV_TRY(check_wall_clock(budget));
+  const FaceOffsets faces = TV_TRY(read_face_offsets(bytes, limits));
+  const std::vector<std::uint64_t>& offsets = faces.offsets;
+  const bool collection = faces.collection;
 
   const auto digest = sha256_of(bytes);
   std::vector<FaceRecord> records;

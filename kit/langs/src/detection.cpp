@@ -1,13 +1,10 @@
 #include "langs/detection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <utility>
 
+#include "base/files.h"
 #include "base/path_order.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -115,38 +112,9 @@ std::optional<std::string> code_of(std::string_view token) {
 // the type after opening means a FIFO or device at the path is skipped, never waited on or
 // read without end.
 std::optional<std::string> read_config_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> result;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= kMaxConfigFileBytes) {
-    // One byte more than fstat promised shows whether the file grew; it may not grow past
-    // the bound.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t size = 0;
-    bool ok = true;
-    while (true) {
-      if (size == bytes.size()) {
-        if (bytes.size() > kMaxConfigFileBytes) break;
-        bytes.resize(kMaxConfigFileBytes + 1);
-      }
-      const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      size += static_cast<std::size_t>(n);
-    }
-    if (ok && size <= kMaxConfigFileBytes) {
-      bytes.resize(size);
-      result = std::move(bytes);
-    }
-  }
-  ::close(fd);
-  return result;
+  auto bytes = read_regular_file(path, kMaxConfigFileBytes);
+  if (!bytes || bytes->size() > kMaxConfigFileBytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::vector<std::filesystem::path> config_dirs(const Environment& env) {

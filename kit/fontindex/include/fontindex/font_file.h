@@ -64,4 +64,11 @@ FontResult<std::vector<FaceRecord>> parse_faces(
 // The SHA-256 digest of the bytes: a face's identity.
 std::array<std::uint8_t, 32> sha256_of(ByteView bytes);
 
+// The container check: where each face of a single SFNT face or a 'ttcf' collection starts.
+struct FaceOffsets {
+  std::vector<std::uint64_t> offsets;  // in face-index order; {0} for a single face
+  bool collection = false;
+};
+FontResult<FaceOffsets> read_face_offsets(ByteView bytes, const Limits& limits);
+
 }  // namespace tolvane
