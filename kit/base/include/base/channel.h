@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -76,11 +75,6 @@ class Sender {
     return std::nullopt;
   }
 
-  bool is_disconnected() const {
-    if (!state_) return true;
-    std::lock_guard lock(state_->mutex);
-    return !state_->receiver_alive;
-  }
 
  private:
   template <class U>
@@ -145,16 +139,6 @@ class Receiver {
     return pop(lock);
   }
 
-  // Like recv, but gives up after `timeout`.
-  template <class Rep, class Period>
-  std::optional<T> recv_for(std::chrono::duration<Rep, Period> timeout) {
-    if (!state_) return std::nullopt;
-    std::unique_lock lock(state_->mutex);
-    state_->not_empty.wait_for(lock, timeout,
-                               [&] { return !state_->queue.empty() || state_->senders == 0; });
-    if (state_->queue.empty()) return std::nullopt;
-    return pop(lock);
-  }
 
   explicit operator bool() const { return state_ != nullptr; }
 
