@@ -160,6 +160,12 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
        text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + huge_name + "}]}}")),
        "The font cache exceeds its decoded-name limit; rebuilding it"},
       {"other policy, schema 2", text(envelope("another policy", R"({"/f.ttf":7})")), ""},
+      {"entry that is no object", text(envelope(policy, R"({"/f.ttf":5000000})")),
+       "The font cache is invalid; rebuilding it: invalid type: integer `5000000`, expected "
+       "struct CachedFile"},
+      {"entry as an odd array", text(envelope(policy, R"({"/f.ttf":[[1,2,3,4,5]]})")),
+       "The font cache is invalid; rebuilding it: invalid length 5, expected fewer elements in "
+       "array"},
       {"files as an array", text(envelope(policy, "[]")),
        "The font cache is invalid; rebuilding it: *"},
       {"schema 1",
