@@ -113,21 +113,31 @@ Cache empty_cache() {
 
 LoadedCache refused(std::string warning) { return {empty_cache(), std::move(warning)}; }
 
+// A record's field where the readers will find it: the member `key` of the object form, or
+// element `index` (its place in declaration order) of the array form.
+std::optional<json::Value> record_field(json::Value record, std::string_view key,
+                                        std::size_t index) {
+  if (record.is_object()) return record.find(key);
+  if (!record.is_array() || index >= record.size()) return std::nullopt;
+  auto it = record.elements().begin();
+  for (std::size_t i = 0; i < index; ++i) ++it;
+  return *it;
+}
+
 // The packed names of the faces must not expand beyond their bounds; checked on the parsed
-// value, before any record is built.
+// value, before any record is built. The records around the names are looked at in both of
+// their forms, since the readers would expand names given in either.
 std::optional<std::string> check_name_limits(json::Value root) {
-  if (!root.is_object()) return std::nullopt;
-  const auto files = root.find("files");
+  const auto files = record_field(root, "files", 2);
   if (!files || !files->is_object() || files->size() == 0) return std::nullopt;
   std::uint64_t total = 0;
   for (const auto& member : files->members()) {
-    const auto faces = member.value.find("faces");
+    const auto faces = record_field(member.value, "faces", 1);
     if (!faces || !faces->is_array()) continue;
     for (const json::Value face : faces->elements()) {
-      if (!face.is_object()) continue;
-      const auto names = face.find("names");
-      if (!names || !names->is_object()) continue;
-      const auto strings = names->find("strings");
+      const auto names = record_field(face, "names", 4);
+      if (!names) continue;
+      const auto strings = record_field(*names, "strings", 0);
       if (!strings || !strings->is_array()) continue;
       // Index the strings once so each lookup is direct.
       std::vector<std::uint64_t> lengths;
@@ -139,9 +149,10 @@ std::optional<std::string> check_name_limits(json::Value root) {
         return lengths[n.as_uint()];
       };
       std::uint64_t count = 0;
-      if (const auto fields = names->find("fields"); fields && fields->is_array())
+      if (const auto fields = record_field(*names, "fields", 1); fields && fields->is_array())
         for (const json::Value n : fields->elements()) count = saturating_add(count, length_of(n));
-      if (const auto localized = names->find("localized"); localized && localized->is_array()) {
+      if (const auto localized = record_field(*names, "localized", 2);
+          localized && localized->is_array()) {
         if (localized->size() > CacheLimits::kLocalizedNamesPerFace)
           return "The font cache exceeds its name-record limit; rebuilding it";
         for (const json::Value row : localized->elements()) {

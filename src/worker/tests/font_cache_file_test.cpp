@@ -123,9 +123,10 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
     files.emplace(path, e);
     return cache_text(files);
   };
-  std::string many_localized = R"({"strings":["en","x"],"fields":[1],"localized":[)";
-  for (int i = 0; i < 8193; ++i) many_localized += std::string(i ? "," : "") + "[0,1,1]";
-  many_localized += "]}";
+  std::string many_rows;
+  for (int i = 0; i < 8193; ++i) many_rows += std::string(i ? "," : "") + "[0,1,1]";
+  const std::string many_localized =
+      R"({"strings":["en","x"],"fields":[1],"localized":[)" + many_rows + "]}";
   const std::string huge_name =
       R"({"strings":[")" + std::string(1'048'577, 'n') + R"("],"fields":[0]})";
   std::string twenty_thousand_and_one = "{";
@@ -158,6 +159,14 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
        "The font cache exceeds its name-record limit; rebuilding it"},
       {"decoded names over 1 MiB",
        text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + huge_name + "}]}}")),
+       "The font cache exceeds its decoded-name limit; rebuilding it"},
+      {"8,193 localized names, all in array form",
+       text(fmt::format(R"([2,"{}",{{"/f.ttf":[[0,0,0],[[0,0,0,0,[["en","x"],[1],[{}]]]],[[]],0]}}])",
+                        policy, many_rows)),
+       "The font cache exceeds its name-record limit; rebuilding it"},
+      {"decoded names over 1 MiB, all in array form",
+       text(fmt::format(R"([2,"{}",{{"/f.ttf":[[0,0,0],[[0,0,0,0,[["{}"],[0],[]]]],[[]],0]}}])",
+                        policy, std::string(1'048'577, 'n'))),
        "The font cache exceeds its decoded-name limit; rebuilding it"},
       {"other policy, schema 2", text(envelope("another policy", R"({"/f.ttf":7})")), ""},
       {"entry that is no object", text(envelope(policy, R"({"/f.ttf":5000000})")),
