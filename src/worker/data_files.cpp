@@ -1,13 +1,12 @@
 #include "worker/data_files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "base/utf8.h"
 
@@ -49,7 +48,8 @@ DataDir resolve_data_dir(const Environment& env) {
   } else {
     std::optional<std::string> home = env.get("HOME");
     if (!home || home->empty()) home = password_database_home();
-    if (!home) return fail(std::string("Your operating system did not provide a user data directory"));
+    if (!home)
+      return fail(std::string("Your operating system did not provide a user data directory"));
     base = std::filesystem::path(*home) / ".local/share";
   }
   return base / "Tolvane" / "Ambrel";
@@ -70,7 +70,8 @@ Result<std::string, IoError> read_limited_text(const std::filesystem::path& path
   const std::uint64_t cap = limit + 1;
   char buf[65536];
   while (text.size() < cap) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, cap - text.size()));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, cap - text.size()));
     const ssize_t n = ::read(fd.get(), buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -140,8 +141,8 @@ Result<void, std::string> preserve_unreadable_profile(const std::filesystem::pat
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return fail(fmt::format("Cannot preserve your previous language profile: {}",
-                              last_io_error().text));
+      return fail(
+          fmt::format("Cannot preserve your previous language profile: {}", last_io_error().text));
     }
     ::close(fd);
     if (::rename(profile_path.c_str(), copy.c_str()) != 0) {
@@ -151,7 +152,8 @@ Result<void, std::string> preserve_unreadable_profile(const std::filesystem::pat
     }
     return {};
   }
-  return fail(std::string("The language-profile recovery copies need to be reviewed before saving"));
+  return fail(
+      std::string("The language-profile recovery copies need to be reviewed before saving"));
 }
 
 std::string profile_save_error_text(const IoError& error) {
