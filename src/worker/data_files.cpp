@@ -1,13 +1,12 @@
 #include "worker/data_files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "base/files.h"
 #include "base/utf8.h"
@@ -32,7 +31,8 @@ DataDir resolve_data_dir(const Environment& env) {
   } else {
     std::optional<std::string> home = env.get("HOME");
     if (!home || home->empty()) home = password_database_home();
-    if (!home) return fail(std::string("Your operating system did not provide a user data directory"));
+    if (!home)
+      return fail(std::string("Your operating system did not provide a user data directory"));
     base = std::filesystem::path(*home) / ".local/share";
   }
   return base / "Tolvane" / "Ambrel";
@@ -101,8 +101,8 @@ Result<void, std::string> preserve_unreadable_profile(const std::filesystem::pat
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return fail(fmt::format("Cannot preserve your previous language profile: {}",
-                              last_io_error().text));
+      return fail(
+          fmt::format("Cannot preserve your previous language profile: {}", last_io_error().text));
     }
     ::close(fd);
     if (::rename(profile_path.c_str(), copy.c_str()) != 0) {
@@ -112,7 +112,8 @@ Result<void, std::string> preserve_unreadable_profile(const std::filesystem::pat
     }
     return {};
   }
-  return fail(std::string("The language-profile recovery copies need to be reviewed before saving"));
+  return fail(
+      std::string("The language-profile recovery copies need to be reviewed before saving"));
 }
 
 std::string profile_save_error_text(const IoError& error) {

@@ -29,7 +29,9 @@ inline constexpr const char* kPreferencesFileName = "preferences.json";
 // absolute) or below .local/share in the home directory.
 DataDir resolve_data_dir(const Environment& env = Environment::process());
 
-inline bool is_not_found(const IoError& e) { return e.errnum == ENOENT; }
+inline bool is_not_found(const IoError& e) {
+  return e.errnum == ENOENT;
+}
 
 // The whole file as UTF-8 text, refusing a file of more than `limit` bytes without reading it.
 Result<std::string, IoError> read_limited_text(const std::filesystem::path& path,

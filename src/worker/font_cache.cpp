@@ -1,10 +1,9 @@
 #include "worker/font_cache.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "base/utf8.h"
 #include "fontindex/limits.h"
@@ -18,7 +17,8 @@ Result<Stamp, IoError> read_stamp(const std::filesystem::path& path) {
   if (!S_ISREG(st.st_mode)) return fail(io_error_with_text("Not an ordinary font file", EINVAL));
   if (st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999)
     return fail(io_error_with_text("modification time before 1970", EINVAL));
-  return Stamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+  return Stamp{static_cast<std::uint64_t>(st.st_size),
+               static_cast<std::uint64_t>(st.st_mtim.tv_sec),
                static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
 }
 
@@ -89,10 +89,8 @@ void restore_partial_missing(CachedFiles& files) {
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry) {
   const std::uint64_t path_bytes = path.native().size();
-  const std::uint64_t six_per_byte =
-      path_bytes > UINT64_MAX / 6 ? UINT64_MAX : path_bytes * 6;
-  const std::uint64_t cost =
-      saturating_add(saturating_add(entry.encoded_size, six_per_byte), 16);
+  const std::uint64_t six_per_byte = path_bytes > UINT64_MAX / 6 ? UINT64_MAX : path_bytes * 6;
+  const std::uint64_t cost = saturating_add(saturating_add(entry.encoded_size, six_per_byte), 16);
   const std::uint64_t bytes = saturating_add(budget.bytes, cost);
   const std::uint64_t faces = saturating_add(budget.faces, entry.faces.size());
   if (bytes > CacheLimits::kEntryBudgetLimit || faces > CacheLimits::kFaces) return false;
@@ -111,23 +109,35 @@ Cache empty_cache() {
   return c;
 }
 
-LoadedCache refused(std::string warning) { return {empty_cache(), std::move(warning)}; }
+LoadedCache refused(std::string warning) {
+  return {empty_cache(), std::move(warning)};
+}
+
+// A record's field where the readers will find it: the member `key` of the object form, or
+// element `index` (its place in declaration order) of the array form.
+std::optional<json::Value> record_field(json::Value record, std::string_view key,
+                                        std::size_t index) {
+  if (record.is_object()) return record.find(key);
+  if (!record.is_array() || index >= record.size()) return std::nullopt;
+  auto it = record.elements().begin();
+  for (std::size_t i = 0; i < index; ++i) ++it;
+  return *it;
+}
 
 // The packed names of the faces must not expand beyond their bounds; checked on the parsed
-// value, before any record is built.
+// value, before any record is built. The records around the names are looked at in both of
+// their forms, since the readers would expand names given in either.
 std::optional<std::string> check_name_limits(json::Value root) {
-  if (!root.is_object()) return std::nullopt;
-  const auto files = root.find("files");
+  const auto files = record_field(root, "files", 2);
   if (!files || !files->is_object() || files->size() == 0) return std::nullopt;
   std::uint64_t total = 0;
   for (const auto& member : files->members()) {
-    const auto faces = member.value.find("faces");
+    const auto faces = record_field(member.value, "faces", 1);
     if (!faces || !faces->is_array()) continue;
     for (const json::Value face : faces->elements()) {
-      if (!face.is_object()) continue;
-      const auto names = face.find("names");
-      if (!names || !names->is_object()) continue;
-      const auto strings = names->find("strings");
+      const auto names = record_field(face, "names", 4);
+      if (!names) continue;
+      const auto strings = record_field(*names, "strings", 0);
       if (!strings || !strings->is_array()) continue;
       // Index the strings once so each lookup is direct.
       std::vector<std::uint64_t> lengths;
@@ -139,9 +149,10 @@ std::optional<std::string> check_name_limits(json::Value root) {
         return lengths[n.as_uint()];
       };
       std::uint64_t count = 0;
-      if (const auto fields = names->find("fields"); fields && fields->is_array())
+      if (const auto fields = record_field(*names, "fields", 1); fields && fields->is_array())
         for (const json::Value n : fields->elements()) count = saturating_add(count, length_of(n));
-      if (const auto localized = names->find("localized"); localized && localized->is_array()) {
+      if (const auto localized = record_field(*names, "localized", 2);
+          localized && localized->is_array()) {
         if (localized->size() > CacheLimits::kLocalizedNamesPerFace)
           return "The font cache exceeds its name-record limit; rebuilding it";
         for (const json::Value row : localized->elements()) {
@@ -171,7 +182,8 @@ std::uint64_t scalar_count(std::string_view text) {
   return n;
 }
 
-constexpr const char* kFaceCountWarning = "The font cache exceeds its face-count limit; rebuilding it";
+constexpr const char* kFaceCountWarning =
+    "The font cache exceeds its face-count limit; rebuilding it";
 constexpr const char* kInconsistentWarning = "The font cache is inconsistent; rebuilding it";
 
 std::optional<std::string> check_entries(const CachedFiles& files) {
@@ -218,9 +230,13 @@ void write_file_key(json::Writer& out, const std::filesystem::path& path) {
 
 }  // namespace
 
-void write_stamp_json(json::Writer& out, const Stamp& stamp) { json::write(out, stamp); }
+void write_stamp_json(json::Writer& out, const Stamp& stamp) {
+  json::write(out, stamp);
+}
 
-void write_cached_file_json(json::Writer& out, const CachedFile& entry) { json::write(out, entry); }
+void write_cached_file_json(json::Writer& out, const CachedFile& entry) {
+  json::write(out, entry);
+}
 
 json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
   std::string out;
@@ -269,13 +285,14 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
   auto text = read_limited_text(data_dir / kFontCacheFileName, CacheLimits::kFileBytes);
   if (!text) {
     if (is_not_found(text.error())) return {empty_cache(), std::nullopt};
-    return refused(fmt::format("The font cache could not be read; rebuilding it: {}",
-                               text.error().text));
+    return refused(
+        fmt::format("The font cache could not be read; rebuilding it: {}", text.error().text));
   }
   if (!json_node_count_within(*text, CacheLimits::kNodes))
     return refused("The font cache exceeds its metadata-node limit; rebuilding it");
   auto doc = json::parse(std::move(*text));
-  if (!doc) return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
+  if (!doc)
+    return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
   const json::Value root = doc->root();
   if (auto warning = check_name_limits(root)) return refused(std::move(*warning));
   if (root.is_object()) {
@@ -286,7 +303,8 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
       return {empty_cache(), std::nullopt};  // another parser's cache: dropped silently
   }
   auto cache = cache_from_value(root);
-  if (!cache) return refused(fmt::format("The font cache is invalid; rebuilding it: {}", cache.error()));
+  if (!cache)
+    return refused(fmt::format("The font cache is invalid; rebuilding it: {}", cache.error()));
   if (cache->schema != kCacheSchema || cache->policy != font_cache_policy())
     return refused("The font cache uses an older parser policy; rebuilding it");
   if (cache->files.size() > CacheLimits::kFiles)
@@ -297,7 +315,8 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
   return {std::move(*cache), std::nullopt};
 }
 
-std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir, const Cache& cache) {
+std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,
+                                           const Cache& cache) {
   const std::filesystem::path path = data_dir / kFontCacheFileName;
   std::error_code ec;
   if (!cache.dirty && std::filesystem::is_regular_file(path, ec)) return std::nullopt;

@@ -113,7 +113,8 @@ struct LoadedCache {
 LoadedCache load_font_cache(const std::filesystem::path& data_dir);
 
 // Writes "font-index.json" unless nothing changed and a regular file is already there.
-std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir, const Cache& cache);
+std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,
+                                           const Cache& cache);
 
 // The byte and face totals of the new cache of one scan.
 struct EntryBudget {
@@ -140,10 +141,10 @@ struct Record<Stamp> {
 template <>
 struct Record<CachedFile> {
   static constexpr std::string_view name = "CachedFile";
-  static constexpr auto fields = std::tuple{
-      field("stamp", &CachedFile::stamp), field("faces", &CachedFile::faces),
-      field("partial_missing", &CachedFile::partial_missing),
-      field("encoded_size", &CachedFile::encoded_size)};
+  static constexpr auto fields =
+      std::tuple{field("stamp", &CachedFile::stamp), field("faces", &CachedFile::faces),
+                 field("partial_missing", &CachedFile::partial_missing),
+                 field("encoded_size", &CachedFile::encoded_size)};
 };
 
 // The files map, read from an object keyed by path (written by write_cache_json).
@@ -155,9 +156,9 @@ struct Codec<CachedFiles> {
 template <>
 struct Record<Cache> {
   static constexpr std::string_view name = "Cache";
-  static constexpr auto fields = std::tuple{field("schema", &Cache::schema),
-                                            field("policy", &Cache::policy),
-                                            field("files", &Cache::files)};
+  static constexpr auto fields =
+      std::tuple{field("schema", &Cache::schema), field("policy", &Cache::policy),
+                 field("files", &Cache::files)};
 };
 
 }  // namespace tolvane::json

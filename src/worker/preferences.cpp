@@ -23,7 +23,8 @@ Result<Preferences, std::string> load_preferences(const std::filesystem::path& d
 Result<void, std::string> save_preferences(const std::filesystem::path& data_dir,
                                            const Preferences& preferences) {
   if (auto made = create_data_directory(data_dir); !made) return fail(std::move(made.error().text));
-  if (auto written = write_atomically(data_dir / kPreferencesFileName, preferences_json(preferences));
+  if (auto written =
+          write_atomically(data_dir / kPreferencesFileName, preferences_json(preferences));
       !written)
     return fail(std::move(written.error().text));
   return {};

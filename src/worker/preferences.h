@@ -18,9 +18,9 @@ struct Preferences {
 template <>
 struct json::Record<Preferences> {
   static constexpr std::string_view name = "Preferences";
-  static constexpr auto fields = std::tuple{
-      json::field("show_system_private_fonts", &Preferences::show_system_private_fonts)
-          .defaulted_always()};
+  static constexpr auto fields =
+      std::tuple{json::field("show_system_private_fonts", &Preferences::show_system_private_fonts)
+                     .defaulted_always()};
 };
 
 // "preferences.json" in the data directory; absent gives the defaults. Errors are the bare I/O

@@ -28,7 +28,8 @@ Result<Profile, std::string> load_profile(const std::filesystem::path& data_dir,
   return std::move(*profile);
 }
 
-Result<void, std::string> save_profile(const std::filesystem::path& data_dir, const Profile& profile) {
+Result<void, std::string> save_profile(const std::filesystem::path& data_dir,
+                                       const Profile& profile) {
   auto encoded = profile_to_json(profile);
   if (!encoded) return fail(profile_error_text(encoded.error()));
   if (encoded->size() > kProfileReadLimit)
@@ -39,8 +40,8 @@ Result<void, std::string> save_profile(const std::filesystem::path& data_dir, co
 
   const std::filesystem::path path = data_dir / kProfileFileName;
   auto existing = read_limited_text(path, kProfileReadLimit);
-  const bool unreadable = existing ? !profile_from_json(*existing).has_value()
-                                   : !is_not_found(existing.error());
+  const bool unreadable =
+      existing ? !profile_from_json(*existing).has_value() : !is_not_found(existing.error());
   if (unreadable) TV_TRY(preserve_unreadable_profile(path));
   if (auto written = write_atomically(path, *encoded); !written)
     return fail(profile_save_error_text(written.error()));

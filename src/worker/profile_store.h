@@ -16,6 +16,7 @@ namespace tolvane {
 Result<Profile, std::string> load_profile(const std::filesystem::path& data_dir,
                                           DetectedLanguages detected);
 
-Result<void, std::string> save_profile(const std::filesystem::path& data_dir, const Profile& profile);
+Result<void, std::string> save_profile(const std::filesystem::path& data_dir,
+                                       const Profile& profile);
 
 }  // namespace tolvane

@@ -109,11 +109,10 @@ json::JsonResult<std::vector<LanguageCoverage>> LanguageRowsCodec::read(json::Va
   // intermediate rows: every row's shape is read before the first failed check is reported.
   if (!value.is_array()) return fail(json::invalid_type(value, "a sequence"));
   json::JsonResult<std::vector<LanguageCoverage>> out(std::in_place);
-  out->resize(value.size());
+  json::reserve_elements(*out, value);
   bool all_valid = true;
-  std::size_t i = 0;
   for (json::Value element : value.elements()) {
-    LanguageCoverage& row = (*out)[i++];
+    LanguageCoverage& row = out->emplace_back();
     bool partial = false;
     if (!read_row(element, row, partial)) return fail(std::string(kNoRowVariant));
     all_valid = all_valid && row_is_valid(partial, row.grade, row.missing.size());

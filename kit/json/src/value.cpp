@@ -497,6 +497,7 @@ double Value::as_double() const noexcept {
 
 std::vector<Member> Value::members() const {
   std::vector<Member> out;
+  if (!is_object()) return out;
   out.reserve(size());
   for_each_member_as_written([&](std::string_view key, Value value) {
     out.push_back({key, value});
@@ -515,6 +516,7 @@ std::vector<Member> Value::members() const {
 
 std::optional<Value> Value::find(std::string_view key) const noexcept {
   std::optional<Value> found;
+  if (!is_object()) return found;
   for_each_member_as_written([&](std::string_view k, Value value) {
     if (k == key) found = value;
   });

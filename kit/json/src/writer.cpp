@@ -25,8 +25,6 @@ constexpr std::array<std::string_view, 256> kEscapes = [] {
   return t;
 }();
 
-}  // namespace
-
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
   std::size_t run = 0;
@@ -95,6 +93,8 @@ void append_f32(std::string& out, float value) {
   const auto exp_end = std::to_chars(exp_buf, exp_buf + sizeof exp_buf, std::abs(exponent)).ptr;
   out.append(exp_buf, exp_end);
 }
+
+}  // namespace
 
 std::string format_f32(float value) {
   std::string out;

@@ -151,6 +151,27 @@ TEST(JsonCodec, OptionalsListsArraysAndTuples) {
   expect_errors<Pair>({{R"(["ar"])", "invalid length 1, expected a tuple of size 2"}});
 }
 
+TEST(JsonCodec, ListsReserveNoMoreThanTheTextCanFill) {
+  struct Large {
+    char bytes[4096];
+  };
+  std::string many = "[0";
+  for (int i = 1; i < 100'000; ++i) many += ",0";
+  auto doc = parse(many + "]");
+  ASSERT_TRUE(doc);
+  std::vector<Large> large;
+  reserve_elements(large, doc->root());
+  EXPECT_LE(large.capacity() * sizeof(Large), 65536u);
+  std::vector<std::uint8_t> small;
+  reserve_elements(small, doc->root());
+  EXPECT_EQ(small.capacity(), 65536u);
+  auto three = parse("[1,2,3]");
+  ASSERT_TRUE(three);
+  std::vector<Large> few;
+  reserve_elements(few, three->root());
+  EXPECT_GE(few.capacity(), 3u);
+}
+
 TEST(JsonCodec, MapsKeepTheLastValueOfARepeatedKey) {
   using Map = std::map<std::string, std::uint8_t>;
   EXPECT_EQ(read_ok<Map>(R"({"b":1,"a":2,"b":3})"), (Map{{"a", 2}, {"b", 3}}));

@@ -78,6 +78,11 @@ TEST(JsonValue, ObjectsHoldTheLastValueOfAKeyAndYieldKeysInByteOrder) {
   ASSERT_TRUE(root.find("b"));
   EXPECT_EQ(root.find("b")->as_uint(), 5u);
   EXPECT_FALSE(root.find("B"));
+  // Other kinds have no members, whatever their nodes hold.
+  for (const char* text : {"5000000", "\"faces\"", "[1]", "[[1,2,3,4,5],\"x\"]"}) {
+    EXPECT_FALSE(parse_ok(text).root().find("faces")) << text;
+    EXPECT_TRUE(parse_ok(text).root().members().empty()) << text;
+  }
 }
 
 TEST(JsonValue, ArraysKeepTheirElementsInOrderAcrossNestedValues) {

@@ -89,7 +89,8 @@ TEST(WriteAtomically, FailureAtEachStepLeavesTargetAndNoTemporary) {
   write_file(target, "old");
   for (auto step : {AtomicWriteStep::Create, AtomicWriteStep::Write, AtomicWriteStep::Sync,
                     AtomicWriteStep::Rename}) {
-    auto r = write_atomically(target, "new", [&](AtomicWriteStep s) { return s == step ? EIO : 0; });
+    auto r =
+        write_atomically(target, "new", [&](AtomicWriteStep s) { return s == step ? EIO : 0; });
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().errnum, EIO);
     EXPECT_EQ(read_file(target), "old");
@@ -176,7 +177,8 @@ TEST(PreserveUnreadableProfile, TakesTheFirstFreeNumber) {
   EXPECT_EQ(read_file(dir / "profile.corrupt-2.json"), "{broken");
   EXPECT_EQ(read_file(dir / "profile.corrupt-0.json"), "zero");
 
-  for (int n = 0; n < 100; ++n) write_file(dir / ("profile.corrupt-" + std::to_string(n) + ".json"), "");
+  for (int n = 0; n < 100; ++n)
+    write_file(dir / ("profile.corrupt-" + std::to_string(n) + ".json"), "");
   write_file(profile, "{broken");
   EXPECT_EQ(preserve_unreadable_profile(profile).error(),
             "The language-profile recovery copies need to be reviewed before saving");

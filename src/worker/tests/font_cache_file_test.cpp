@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <functional>
 #include <random>
@@ -39,7 +38,9 @@ CachedFile consistent_entry(const std::filesystem::path& path, std::mt19937& rng
   return entry;
 }
 
-std::string cache_text(const CachedFiles& files) { return write_cache_json(files).value(); }
+std::string cache_text(const CachedFiles& files) {
+  return write_cache_json(files).value();
+}
 
 std::string envelope(std::string_view policy, std::string_view files, std::string_view extra = "") {
   return fmt::format(R"({{"schema":2,"policy":"{}","files":{}{}}})", policy, files, extra);
@@ -84,8 +85,9 @@ TEST(FontCacheFile, EmptyCacheAndPathOrder) {
 
 TEST(FontCacheFile, ArrayFormsReadLikeObjects) {
   const std::string policy = font_cache_policy();
-  const std::string object_form =
-      envelope(policy, R"({"/f.ttf":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3,"x":0},"faces":[],"partial_missing":[],"encoded_size":9}})");
+  const std::string object_form = envelope(
+      policy,
+      R"({"/f.ttf":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3,"x":0},"faces":[],"partial_missing":[],"encoded_size":9}})");
   const std::string array_form = fmt::format(R"([2,"{}",{{"/f.ttf":[[1,2,3],[],[],9]}}])", policy);
   TempDir t;
   write_file(t / "font-index.json", object_form);
@@ -123,9 +125,10 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
     files.emplace(path, e);
     return cache_text(files);
   };
-  std::string many_localized = R"({"strings":["en","x"],"fields":[1],"localized":[)";
-  for (int i = 0; i < 8193; ++i) many_localized += std::string(i ? "," : "") + "[0,1,1]";
-  many_localized += "]}";
+  std::string many_rows;
+  for (int i = 0; i < 8193; ++i) many_rows += std::string(i ? "," : "") + "[0,1,1]";
+  const std::string many_localized =
+      R"({"strings":["en","x"],"fields":[1],"localized":[)" + many_rows + "]}";
   const std::string huge_name =
       R"({"strings":[")" + std::string(1'048'577, 'n') + R"("],"fields":[0]})";
   std::string twenty_thousand_and_one = "{";
@@ -136,7 +139,9 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
   const std::vector<Case> cases = {
       {"missing file", [](const auto&) {}, "", 0},
       {"unreadable",
-       [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "font-index.json"); },
+       [](const std::filesystem::path& d) {
+         std::filesystem::create_directory(d / "font-index.json");
+       },
        "The font cache could not be read; rebuilding it: *"},
       {"over 32 MiB",
        [](const std::filesystem::path& d) {
@@ -159,11 +164,25 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
       {"decoded names over 1 MiB",
        text(envelope(policy, R"({"/f.ttf":{"faces":[{"names":)" + huge_name + "}]}}")),
        "The font cache exceeds its decoded-name limit; rebuilding it"},
+      {"8,193 localized names, all in array form",
+       text(fmt::format(
+           R"([2,"{}",{{"/f.ttf":[[0,0,0],[[0,0,0,0,[["en","x"],[1],[{}]]]],[[]],0]}}])", policy,
+           many_rows)),
+       "The font cache exceeds its name-record limit; rebuilding it"},
+      {"decoded names over 1 MiB, all in array form",
+       text(fmt::format(R"([2,"{}",{{"/f.ttf":[[0,0,0],[[0,0,0,0,[["{}"],[0],[]]]],[[]],0]}}])",
+                        policy, std::string(1'048'577, 'n'))),
+       "The font cache exceeds its decoded-name limit; rebuilding it"},
       {"other policy, schema 2", text(envelope("another policy", R"({"/f.ttf":7})")), ""},
+      {"entry that is no object", text(envelope(policy, R"({"/f.ttf":5000000})")),
+       "The font cache is invalid; rebuilding it: invalid type: integer `5000000`, expected "
+       "struct CachedFile"},
+      {"entry as an odd array", text(envelope(policy, R"({"/f.ttf":[[1,2,3,4,5]]})")),
+       "The font cache is invalid; rebuilding it: invalid length 5, expected fewer elements in "
+       "array"},
       {"files as an array", text(envelope(policy, "[]")),
        "The font cache is invalid; rebuilding it: *"},
-      {"schema 1",
-       text(fmt::format(R"({{"schema":1,"policy":"another policy","files":{{}}}})")),
+      {"schema 1", text(fmt::format(R"({{"schema":1,"policy":"another policy","files":{{}}}})")),
        "The font cache uses an older parser policy; rebuilding it"},
       {"other policy in array form", text(R"([2,"another policy",{}])"),
        "The font cache uses an older parser policy; rebuilding it"},
@@ -219,8 +238,8 @@ TEST(FontCacheFile, SavingOnlyWhenNeeded) {
             "Cannot encode the font cache: path contains invalid UTF-8 characters");
   EXPECT_EQ(read_file(path), envelope(font_cache_policy(), "{}"));
 
-  EXPECT_TRUE(save_font_cache("/proc/tolvane-none", cache)->starts_with(
-      "Cannot create the font-cache directory: "));
+  EXPECT_TRUE(save_font_cache("/proc/tolvane-none", cache)
+                  ->starts_with("Cannot create the font-cache directory: "));
 }
 
 TEST(FontCacheFile, ASavedCacheAlwaysLoadsAgain) {

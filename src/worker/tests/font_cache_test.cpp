@@ -27,9 +27,9 @@ TEST(NodePreCount, CountsStringsContainersAndCommasOnly) {
       {"{}", 1},
       {R"({"a":1})", 2},
       {R"({"a":[1,2,3]})", 5},
-      {R"(["x,[{", "y"])", 4},        // brackets and commas inside strings do not count
-      {R"(["a\"b,c"])", 2},           // an escaped quote does not end the string
-      {R"(["a\\",1])", 3},            // an escaped backslash does not escape the quote
+      {R"(["x,[{", "y"])", 4},  // brackets and commas inside strings do not count
+      {R"(["a\"b,c"])", 2},     // an escaped quote does not end the string
+      {R"(["a\\",1])", 3},      // an escaped backslash does not escape the quote
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(json_node_count_within(c.text, c.nodes)) << c.text;

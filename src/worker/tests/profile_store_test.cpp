@@ -27,8 +27,9 @@ TEST(ProfileStore, FirstLoadCreatesTheProfileFromDetection) {
   EXPECT_EQ(load_profile(dir, {}).value(), *p);  // read back from the file just written
 
   // Nothing can be created in /proc: the profile is missing and its directory cannot be made.
-  EXPECT_TRUE(load_profile("/proc/tolvane-none/data", {}).error().starts_with(
-      "Cannot create your data directory: "));
+  EXPECT_TRUE(load_profile("/proc/tolvane-none/data", {})
+                  .error()
+                  .starts_with("Cannot create your data directory: "));
 }
 
 TEST(ProfileStore, SizeBoundOnLoad) {
@@ -47,8 +48,10 @@ TEST(ProfileStore, SizeBoundOnLoad) {
 TEST(ProfileStore, UnreadableProfileIsPreservedBeforeSaving) {
   TempDir t;
   write_file(t / "profile.json", "{not json");
-  EXPECT_TRUE(load_profile(t.path(), {}).error().starts_with(
-      "Your saved language profile could not be read and has been preserved: profile JSON error: "));
+  EXPECT_TRUE(load_profile(t.path(), {})
+                  .error()
+                  .starts_with("Your saved language profile could not be read and has been "
+                               "preserved: profile JSON error: "));
   EXPECT_EQ(read_file(t / "profile.json"), "{not json");
   write_file(t / "profile.corrupt-0.json", "0");
   write_file(t / "profile.corrupt-1.json", "1");

@@ -3,6 +3,7 @@
 // Typed reading and writing of JSON values: the fixed error texts, and Codec<T> for every field
 // type. See json/json.h for the overview and json/record.h for records.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -253,12 +254,21 @@ struct Codec<std::optional<T>> {
   }
 };
 
+// Makes room for the elements of an array about to be read, but for no more than 64 KiB of them
+// up front: the length is only what the text claims, and a few bytes of text ("[0,0,0,...]")
+// claim millions of large elements that will never be read.
+template <class T>
+void reserve_elements(std::vector<T>& out, Value array) {
+  constexpr std::size_t kMaxElements = std::max<std::size_t>(1, 65536 / sizeof(T));
+  out.reserve(std::min(array.size(), kMaxElements));
+}
+
 template <class T>
 struct Codec<std::vector<T>> {
   static JsonResult<std::vector<T>> read(Value value, const ReadOptions& options) {
     if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
     std::vector<T> out;
-    out.reserve(value.size());
+    reserve_elements(out, value);
     for (Value element : value.elements()) {
       auto r = Codec<T>::read(element, options);
       if (!r) return fail(std::move(r).error());

@@ -154,9 +154,10 @@ class Value {
     return {ArrayIterator(doc_, index_ + 1), ArrayIterator(doc_, node().a)};
   }
 
-  // Objects: the distinct keys in ascending byte order, each with its last value.
+  // Objects: the distinct keys in ascending byte order, each with its last value (none for
+  // any other kind).
   std::vector<Member> members() const;
-  // Objects: the last value given for `key`, if any.
+  // Objects: the last value given for `key`, if any (none for any other kind).
   std::optional<Value> find(std::string_view key) const noexcept;
 
   // Objects, in text order with repeated keys as written. Only for readers that apply the

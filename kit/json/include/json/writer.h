@@ -58,8 +58,6 @@ class Writer {
   // Success, or the first failure's text.
   Result<void, std::string> status() const;
 
-  std::string& buffer() noexcept { return out_; }
-
  private:
   void before_value();
   void open(char bracket);
@@ -81,9 +79,5 @@ class Writer {
 // (400.0, 0.0, 0.000015258789), otherwise exponent notation (1e+13, 1.5e-7). "null" when the
 // value is not finite.
 std::string format_f32(float value);
-void append_f32(std::string& out, float value);
-
-// Appends the quoted, escaped string (no UTF-8 check).
-void append_quoted(std::string& out, std::string_view utf8);
 
 }  // namespace tolvane::json
