@@ -386,7 +386,11 @@ class Walker {
       const std::uint16_t default_lang_sys = TV_TRY(read_u16_at(script, 0));
       if (default_lang_sys != 0)
         TV_TRY(walk_lang_sys(TV_TRY(slice_from(script, default_lang_sys)), arab));
+      // Each LangSysRecord costs a work item: Script tables may be shared by every
+      // ScriptRecord and LangSys tables by every record, and a walk that visits no feature
+      // index would otherwise charge nothing for up to 65,535 × 65,535 records.
       for (std::uint32_t r = 0; r < lang_systems; ++r) {
+        TV_TRY(charge_work(budget_));
         const std::uint16_t offset = TV_TRY(read_u16_at(script, 4 + 6 * std::uint64_t{r} + 4));
         TV_TRY(walk_lang_sys(TV_TRY(follow_required(script, offset)), arab));
       }

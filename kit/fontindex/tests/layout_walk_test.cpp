@@ -447,8 +447,8 @@ Bytes counted_table() {
 TEST(LayoutWalk, ExactWorkCount) {
   // Lookup 0: lookup, subtable, 3 slots, rule, 2 records = 8. Lookup 1: lookup, extension,
   // target = 3. Nesting: follow(0), follow(1) from 0, follow(1) = 3. Features: 2. Scripts:
-  // DFLT record, index 0, required 1 = 3; arab record, indices 0 and 1 = 3.
-  const std::uint64_t expected = 8 + 3 + 3 + 2 + 3 + 3;
+  // DFLT record, index 0, required 1 = 3; arab record, LangSysRecord, indices 0 and 1 = 4.
+  const std::uint64_t expected = 8 + 3 + 3 + 2 + 3 + 4;
   Walk full(counted_table());
   ASSERT_TRUE(full.result) << full.error();
   EXPECT_EQ(full.budget.work_items, expected);
@@ -512,6 +512,11 @@ TEST(LayoutWalk, ArabFeatures) {
 
 TEST(LayoutWalk, HostileLookupCountsEndInWork) {
   Walk w(hostile_lookup_table());
+  EXPECT_EQ(w.error(), "Work limit 1000000 exceeded (1000001)");
+}
+
+TEST(LayoutWalk, HostileLangSysRecordsEndInWork) {
+  Walk w(hostile_lang_sys_table());
   EXPECT_EQ(w.error(), "Work limit 1000000 exceeded (1000001)");
 }
 

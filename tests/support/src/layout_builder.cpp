@@ -267,6 +267,21 @@ Bytes hostile_lookup_table() {
   return w.take();
 }
 
+Bytes hostile_lang_sys_table() {
+  constexpr std::size_t kScriptList = 10;
+  constexpr std::size_t kScripts = 10'000;
+  constexpr std::size_t kScript = 2 + 6 * kScripts;  // list-relative, after the records
+  ByteWriter w;
+  w.u16(1).u16(0).u16(kScriptList).u16(0).u16(0);
+  w.u16(kScripts);
+  for (std::size_t k = 0; k < kScripts; ++k) w.tag("latn").u16(kScript);
+  w.u16(0).u16(0xFFFF);  // no default LangSys, 65,535 records
+  // Every record's tag bytes FF FF 00 00 and offset 8: the LangSys at Script + 8 reads the
+  // first offset as lookupOrder, then required index 0xFFFF and no feature indices.
+  for (int r = 0; r < 0xFFFF; ++r) w.u16(0xFFFF).u16(0).u16(8);
+  return w.take();
+}
+
 // 8,225 lookups that all share one GPOS pair adjustment laid over the lookup list's offsets
 // (every u16 there is 2), then 65,535 FeatureRecords whose Feature tables lie inside the record
 // array, each with 8,224 lookup indices read from the overlapping records (tags of blanks and

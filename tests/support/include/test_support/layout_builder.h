@@ -113,6 +113,11 @@ Bytes features_table(const std::vector<std::pair<std::string, std::vector<std::s
 // default limits the walk ends in Work.
 Bytes hostile_lookup_table();
 
+// 10,000 ScriptRecords that share one Script table of 65,535 LangSysRecords, all naming one
+// LangSys without features (laid over the records themselves): 655 million LangSys visits that
+// touch no feature index.
+Bytes hostile_lang_sys_table();
+
 // A GPOS table whose 65,535 Feature tables overlap inside the FeatureList, each with 8,224
 // lookup indices; valid unless `bad_record` names a record whose offset becomes an
 // out-of-range lookup index for the Features that cover it.
