@@ -42,11 +42,6 @@ inline FontResult<std::int16_t> read_i16_at(ByteView bytes, std::uint64_t offset
   return static_cast<std::int16_t>(v);
 }
 
-inline FontResult<std::uint32_t> read_u24_at(ByteView bytes, std::uint64_t offset) {
-  const std::uint8_t* p = TV_TRY(reader_detail::at(bytes, offset, 3));
-  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
 inline FontResult<std::uint32_t> read_u32_at(ByteView bytes, std::uint64_t offset) {
   const std::uint8_t* p = TV_TRY(reader_detail::at(bytes, offset, 4));
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
