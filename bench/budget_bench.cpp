@@ -12,7 +12,8 @@ void BM_ChargeWork10M(benchmark::State& state) {
     auto budget = tolvane::start_budget(limits).value();
     for (int i = 0; i < 10'000'000; ++i) {
       auto r = tolvane::charge_work(budget);
-      if (!r) [[unlikely]] state.SkipWithError("charge failed");
+      if (!r) [[unlikely]]
+        state.SkipWithError("charge failed");
     }
     benchmark::DoNotOptimize(budget.work_items);
   }

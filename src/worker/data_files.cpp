@@ -16,8 +16,6 @@ namespace {
 
 std::atomic<std::uint64_t> g_write_counter{0};
 
-
-
 }  // namespace
 
 DataDir resolve_data_dir(const Environment& env) {

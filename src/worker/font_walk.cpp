@@ -29,7 +29,6 @@ bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Opens `dir` (at or below the canonical `root`) one component at a time, each relative to
@@ -169,7 +168,8 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       errno = 0;
       const dirent* entry = ::readdir(listing);
       if (!entry && errno == 0) break;
-      if (entry && (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == ".."))
+      if (entry &&
+          (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == ".."))
         continue;  // not entries of the directory
       if (examined >= ScanLimits::max_directory_entries ||
           result.files.size() >= ScanLimits::max_font_files || out_of_time()) {
@@ -197,8 +197,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
         break;
       }
       if (S_ISDIR(st.st_mode)) {
-        if (depth >= ScanLimits::max_depth ||
-            taken + stack.size() >= ScanLimits::max_directories) {
+        if (depth >= ScanLimits::max_depth || taken + stack.size() >= ScanLimits::max_directories) {
           ++result.errors;
           result.limit_reached = true;
         } else {

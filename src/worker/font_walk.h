@@ -38,8 +38,9 @@ struct FontDirCandidates {
 };
 
 // /usr/share/fonts, then ~/.local/share/fonts and ~/.fonts, then the AMBREL_FONT_DIRS entries.
-FontDirCandidates candidate_font_dirs(const Environment& env = Environment::process(),
-                                      const std::filesystem::path& system_fonts = "/usr/share/fonts");
+FontDirCandidates candidate_font_dirs(
+    const Environment& env = Environment::process(),
+    const std::filesystem::path& system_fonts = "/usr/share/fonts");
 
 // Existing real directories (no final symbolic link), made canonical, de-duplicated, in path
 // order, with the roots that lie inside another root dropped.

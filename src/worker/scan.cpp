@@ -1,8 +1,8 @@
 #include "worker/scan.h"
 
-#include <set>
-
 #include <fmt/format.h>
+
+#include <set>
 
 #include "base/utf8.h"
 #include "fontindex/cmap.h"
@@ -26,14 +26,16 @@ SkippedFile skipped_file_of(const std::filesystem::path& path, const CachedFile&
           entry.stamp.size};
 }
 
-bool under_any_root(const std::filesystem::path& path, const std::vector<std::filesystem::path>& roots) {
+bool under_any_root(const std::filesystem::path& path,
+                    const std::vector<std::filesystem::path>& roots) {
   for (const auto& root : roots)
     if (path_is_under(path, root)) return true;
   return false;
 }
 
 // Appends the entry's faces whose FaceId has not been seen yet: the first path wins.
-void append_new_faces(const CachedFile& entry, std::set<FaceId>& seen, std::vector<FaceRecord>& out) {
+void append_new_faces(const CachedFile& entry, std::set<FaceId>& seen,
+                      std::vector<FaceRecord>& out) {
   for (const auto& face : entry.faces)
     if (seen.insert(face.id).second) out.push_back(face);
 }
@@ -48,7 +50,10 @@ class Run {
  public:
   Run(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const DataDir& data_dir,
       const ScanOptions& options)
-      : repaint_(repaint), sender_(sender), data_dir_(data_dir), options_(options),
+      : repaint_(repaint),
+        sender_(sender),
+        data_dir_(data_dir),
+        options_(options),
         clock_(*options.clock) {}
 
   void go() {
@@ -329,7 +334,8 @@ Receiver<WorkerMessage> spawn_scan_worker(RepaintHandle repaint, DataDir data_di
   auto spawn = options.spawn;
   auto started = spawn(kScanThreadName, [data_dir = std::move(data_dir), sender = std::move(sender),
                                          repaint, options = std::move(options)]() mutable {
-    scan_thread_main(std::move(data_dir), std::move(sender), std::move(repaint), std::move(options));
+    scan_thread_main(std::move(data_dir), std::move(sender), std::move(repaint),
+                     std::move(options));
   });
   if (!started) {
     if (kept.send(ScanFailed{fmt::format("Cannot start the font scan: {}", started.error().text)}))

@@ -9,7 +9,9 @@
 
 namespace tolvane {
 
-Environment Environment::process() { return Environment(nullptr); }
+Environment Environment::process() {
+  return Environment(nullptr);
+}
 
 Environment Environment::with(Variables variables) {
   return Environment(std::make_shared<const Variables>(std::move(variables)));

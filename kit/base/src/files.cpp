@@ -14,7 +14,9 @@ void UniqueFd::reset() noexcept {
   fd_ = -1;
 }
 
-IoError storage_limit_error() { return io_error_with_text("File exceeds its storage limit", EFBIG); }
+IoError storage_limit_error() {
+  return io_error_with_text("File exceeds its storage limit", EFBIG);
+}
 
 Result<std::string, IoError> read_regular_file(const std::filesystem::path& path,
                                                std::uint64_t limit, bool follow_links) {

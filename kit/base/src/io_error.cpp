@@ -12,8 +12,12 @@ IoError io_error_from_errno(int errnum) {
   return IoError{errnum, msg ? std::string(msg) : std::string("unknown error")};
 }
 
-IoError last_io_error() { return io_error_from_errno(errno); }
+IoError last_io_error() {
+  return io_error_from_errno(errno);
+}
 
-IoError io_error_with_text(std::string text, int errnum) { return IoError{errnum, std::move(text)}; }
+IoError io_error_with_text(std::string text, int errnum) {
+  return IoError{errnum, std::move(text)};
+}
 
 }  // namespace tolvane

@@ -22,9 +22,9 @@ TEST(PathOrder, ComparesComponentsAsBytes) {
       {"/a//b", "/a/b", 0},
       {"/a/./b", "/a/b", 0},
       {"/a/b/", "/a/b", 0},
-      {"/Z", "/a", -1},                      // bytes: upper case first
-      {"/\xC3\xA9", "/z", 1},                // bytes are unsigned
-      {"/x", "x", -1},                       // the root sorts first
+      {"/Z", "/a", -1},        // bytes: upper case first
+      {"/\xC3\xA9", "/z", 1},  // bytes are unsigned
+      {"/x", "x", -1},         // the root sorts first
       {"./x", "x", -1},
       {"../x", "x", -1},
   };

@@ -39,7 +39,9 @@ TEST(Utf8, Validation) {
 TEST(Utf8, LenientDecodingNeverReadsPastTheEnd) {
   EXPECT_EQ(decode_all("a\xE2\x82"), U"a\uFFFD");
   EXPECT_EQ(decode_all("\xF0\x9F\x98"), U"\uFFFD");
-  EXPECT_EQ(decode_all("\xE2\x82" "b"), U"\uFFFDb");
+  EXPECT_EQ(decode_all("\xE2\x82"
+                       "b"),
+            U"\uFFFDb");
   EXPECT_EQ(decode_all("\x80\x80"), U"\uFFFD\uFFFD");
   EXPECT_EQ(decode_all("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");
   EXPECT_EQ(decode_all("x\xF0\x9F\x98\x80y"), U"x\U0001F600y");
@@ -53,7 +55,10 @@ TEST(Utf8, EncodeAndLossyRepair) {
   EXPECT_EQ(utf8_of(U'\u0639'), "\xD8\xB9");
   EXPECT_EQ(utf8_of(0x1F600), "\xF0\x9F\x98\x80");
   EXPECT_EQ(utf8_of(0xD800), "\xEF\xBF\xBD");
-  EXPECT_EQ(to_valid_utf8_lossy("a\xFF" "b\xEF\xBF\xBD"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(to_valid_utf8_lossy("a\xFF"
+                                "b\xEF\xBF\xBD"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 }  // namespace

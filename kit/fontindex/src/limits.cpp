@@ -1,8 +1,8 @@
 #include "fontindex/limits.h"
 
-#include <cstring>
-
 #include <fmt/format.h>
+
+#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -53,10 +53,8 @@ bool FontIndexError::operator==(const FontIndexError& o) const noexcept {
       return os_error == o.os_error && std::strcmp(reason, o.reason) == 0;
     case FontIndexErrorKind::Malformed:
     case FontIndexErrorKind::InvalidLimits:
-    case FontIndexErrorKind::InvalidIndex:
-      return std::strcmp(reason, o.reason) == 0;
-    case FontIndexErrorKind::UnsupportedContainer:
-      return true;
+    case FontIndexErrorKind::InvalidIndex: return std::strcmp(reason, o.reason) == 0;
+    case FontIndexErrorKind::UnsupportedContainer: return true;
     case FontIndexErrorKind::LimitExceeded:
       return limit_kind == o.limit_kind && limit == o.limit && actual == o.actual;
   }
@@ -108,8 +106,7 @@ FontResult<void> check_wall_clock(const Budget& budget) {
   if (budget.clock->now() - budget.started < limit) return {};
   const std::uint64_t actual = whole_millis(budget.clock->now() - budget.started);
   return fail(FontIndexError::limit_exceeded(
-      LimitKind::WallClock, whole_millis(std::chrono::duration_cast<MonoDuration>(limit)),
-      actual));
+      LimitKind::WallClock, whole_millis(std::chrono::duration_cast<MonoDuration>(limit)), actual));
 }
 
 FontResult<void> charge_work_slow(Budget& budget) {

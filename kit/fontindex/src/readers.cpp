@@ -3,7 +3,9 @@
 namespace tolvane {
 namespace {
 
-bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+bool printable(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x7E;
+}
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 namespace tolvane {
 namespace {
 
-std::string error_of(const FontIndexError& e) { return font_index_error_text(e); }
+std::string error_of(const FontIndexError& e) {
+  return font_index_error_text(e);
+}
 
 TEST(Readers, BoundariesAndOverflow) {
   const std::vector<std::uint8_t> data = {0x00, 0x01, 0xFF, 0xFE, 0x12, 0x34, 0x56, 0x78};
@@ -46,8 +48,12 @@ TEST(Readers, Tags) {
   const std::vector<Case> cases = {
       {"OS/2", "OS/2"},
       {"CFF ", "CFF "},
-      {"ab\x7F" "c", "malformed font: non-ASCII table/feature tag"},
-      {std::string("ab\x1F" "c"), "malformed font: non-ASCII table/feature tag"},
+      {"ab\x7F"
+       "c",
+       "malformed font: non-ASCII table/feature tag"},
+      {std::string("ab\x1F"
+                   "c"),
+       "malformed font: non-ASCII table/feature tag"},
       {std::string("ab\0c", 4), "malformed font: non-ASCII table/feature tag"},
       {"abc", "malformed font: table bounds"},
   };

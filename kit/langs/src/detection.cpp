@@ -275,9 +275,10 @@ void redetect_thread_main(Sender<DetectedLanguages> tx, RepaintHandle repaint, E
 std::optional<Receiver<DetectedLanguages>> start_redetect_thread(RepaintHandle repaint,
                                                                  Environment env) {
   auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
-  const bool started = spawn_detached(
-      std::string(kRedetectThreadName),
-      [tx = std::move(tx), repaint = std::move(repaint), env = std::move(env)]() mutable {
+  const bool started =
+      spawn_detached(std::string(kRedetectThreadName), [tx = std::move(tx),
+                                                        repaint = std::move(repaint),
+                                                        env = std::move(env)]() mutable {
         redetect_thread_main(std::move(tx), std::move(repaint), std::move(env));
       }).has_value();
   if (!started) return std::nullopt;

@@ -166,8 +166,8 @@ TEST(AuditWalk, SortedStrictAndLinkFree) {
   ASSERT_TRUE(all.has_value());
   std::vector<std::string> got;
   for (const auto& p : *all) got.push_back(p.lexically_relative(r).string());
-  const std::vector<std::string> expected = {"A.TTF", "a/z.ttf", "a-b.ttf", "b.Woff2", "c.otc",
-                                             "sub/deep/x.otf"};
+  const std::vector<std::string> expected = {"A.TTF",   "a/z.ttf", "a-b.ttf",
+                                             "b.Woff2", "c.otc",   "sub/deep/x.otf"};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(walk_font_root(r, true), all);  // same tree, same list
   EXPECT_EQ(walk_font_root(r, false)->size(), 4u);

@@ -1,13 +1,13 @@
 #include "test_support/corpus.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
 
 #include "base/path_order.h"
 
@@ -69,8 +69,8 @@ std::optional<std::string> run_fonttools_script(const std::string& script,
   char name[] = "/tmp/tolvane-oracle-XXXXXX";
   const int fd = mkstemp(name);
   if (fd < 0) return std::nullopt;
-  const bool written = ::write(fd, script.data(), script.size()) ==
-                       static_cast<ssize_t>(script.size());
+  const bool written =
+      ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
   ::close(fd);
   std::optional<std::string> out;
   if (written) {

@@ -121,7 +121,9 @@ void write_face(ByteWriter& file, std::size_t directory_at, const std::vector<Ta
   file.patch_bytes(directory_at, dir.bytes());
 }
 
-std::size_t directory_size(std::size_t tables) { return 12 + 16 * tables; }
+std::size_t directory_size(std::size_t tables) {
+  return 12 + 16 * tables;
+}
 
 }  // namespace
 
@@ -179,17 +181,17 @@ Bytes hhea_table(const HheaOptions& o) {
 Bytes os2_table(const Os2Options& o) {
   ByteWriter w;
   w.u16(o.version).i16(500).u16(o.weight_class).u16(o.width_class).u16(o.fs_type);
-  w.zeros(20);      // sub/superscript and strikeout metrics: offsets 10 to 29
-  w.i16(0);         // sFamilyClass
-  w.zeros(10);      // panose
-  w.zeros(16);      // ulUnicodeRange1-4
-  w.tag("TEST");    // achVendID
+  w.zeros(20);    // sub/superscript and strikeout metrics: offsets 10 to 29
+  w.i16(0);       // sFamilyClass
+  w.zeros(10);    // panose
+  w.zeros(16);    // ulUnicodeRange1-4
+  w.tag("TEST");  // achVendID
   w.u16(o.fs_selection).u16(0x20).u16(0xFFFF);
   w.i16(o.typo_ascender).i16(o.typo_descender).i16(o.typo_line_gap);
-  w.u16(o.win_ascent).u16(o.win_descent);  // ends at 78
-  if (o.version >= 1) w.u32(o.code_page_range1).u32(0);  // ends at 86
+  w.u16(o.win_ascent).u16(o.win_descent);                                         // ends at 78
+  if (o.version >= 1) w.u32(o.code_page_range1).u32(0);                           // ends at 86
   if (o.version >= 2) w.i16(o.x_height).i16(o.cap_height).u16(0).u16(32).u16(2);  // 96
-  if (o.version >= 5) w.u16(0).u16(0xFFFF);  // 100
+  if (o.version >= 5) w.u16(0).u16(0xFFFF);                                       // 100
   Bytes b = w.take();
   if (o.length != 0) b.resize(o.length, 0);
   return b;
@@ -245,7 +247,8 @@ Bytes name_table(const std::vector<NameRecord>& records,
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& r = records[i];
     w.u16(r.platform_id).u16(r.encoding_id).u16(r.language_id).u16(r.name_id);
-    w.u16(static_cast<std::uint16_t>(spans[i].second)).u16(static_cast<std::uint16_t>(spans[i].first));
+    w.u16(static_cast<std::uint16_t>(spans[i].second))
+        .u16(static_cast<std::uint16_t>(spans[i].first));
   }
   if (format1) {
     w.u16(static_cast<std::uint16_t>(language_tags.size()));
@@ -323,8 +326,12 @@ Bytes groups_subtable(std::uint16_t format, const std::vector<CmapGroup>& groups
 }
 }  // namespace
 
-Bytes cmap_format12(const std::vector<CmapGroup>& groups) { return groups_subtable(12, groups); }
-Bytes cmap_format13(const std::vector<CmapGroup>& groups) { return groups_subtable(13, groups); }
+Bytes cmap_format12(const std::vector<CmapGroup>& groups) {
+  return groups_subtable(12, groups);
+}
+Bytes cmap_format13(const std::vector<CmapGroup>& groups) {
+  return groups_subtable(13, groups);
+}
 
 std::vector<CmapGroup> groups_of(const std::map<std::uint32_t, std::uint16_t>& map) {
   std::vector<CmapGroup> groups;

@@ -75,7 +75,6 @@ class Sender {
     return std::nullopt;
   }
 
-
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> make_channel_with(std::size_t);
@@ -138,7 +137,6 @@ class Receiver {
     if (state_->queue.empty()) return std::nullopt;
     return pop(lock);
   }
-
 
   explicit operator bool() const { return state_ != nullptr; }
 

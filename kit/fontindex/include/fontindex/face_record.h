@@ -26,7 +26,9 @@ struct CmapKind {
 
   static constexpr CmapKind unicode() { return {Variant::Unicode, 0}; }
   static constexpr CmapKind symbol() { return {Variant::Symbol, 0}; }
-  static constexpr CmapKind legacy_codepage(std::uint16_t cp) { return {Variant::LegacyCodepage, cp}; }
+  static constexpr CmapKind legacy_codepage(std::uint16_t cp) {
+    return {Variant::LegacyCodepage, cp};
+  }
 
   bool is_unicode() const { return variant == Variant::Unicode; }
   bool operator==(const CmapKind&) const = default;
@@ -47,7 +49,6 @@ TOLVANE_ENUM_NAMES(Grade, "Full", "Partial", "None");
 
 enum class ArabicVerdict : std::uint8_t { Ready, MissingFeatures };
 TOLVANE_ENUM_NAMES(ArabicVerdict, "Ready", "MissingFeatures");
-
 
 // Identity of a face: the SHA-256 of the whole file and the face's index in it. Ordered by the
 // digest bytes (unsigned) and then the index.
@@ -93,20 +94,29 @@ struct FaceNames {
 };
 
 // The name IDs of the 19 name fields, in field order.
-inline constexpr std::array<std::uint16_t, 19> kNameFieldIds = {
-    1, 2, 16, 17, 21, 22, 4, 6, 3, 5, 9, 8, 11, 12, 13, 14, 0, 7, 10};
+inline constexpr std::array<std::uint16_t, 19> kNameFieldIds = {1, 2, 16, 17, 21, 22, 4, 6, 3, 5,
+                                                                9, 8, 11, 12, 13, 14, 0, 7, 10};
 
 // The name fields in field order, as pointers to members (for loops over all of them).
 inline constexpr std::array<std::optional<std::string> FaceNames::*, 19> kNameFields = {
-    &FaceNames::family,          &FaceNames::subfamily,
-    &FaceNames::typographic_family, &FaceNames::typographic_subfamily,
-    &FaceNames::wws_family,      &FaceNames::wws_subfamily,
-    &FaceNames::full_name,       &FaceNames::postscript_name,
-    &FaceNames::unique_id,       &FaceNames::version,
-    &FaceNames::designer,        &FaceNames::manufacturer,
-    &FaceNames::vendor_url,      &FaceNames::designer_url,
-    &FaceNames::license,         &FaceNames::license_url,
-    &FaceNames::notice,          &FaceNames::trademark,
+    &FaceNames::family,
+    &FaceNames::subfamily,
+    &FaceNames::typographic_family,
+    &FaceNames::typographic_subfamily,
+    &FaceNames::wws_family,
+    &FaceNames::wws_subfamily,
+    &FaceNames::full_name,
+    &FaceNames::postscript_name,
+    &FaceNames::unique_id,
+    &FaceNames::version,
+    &FaceNames::designer,
+    &FaceNames::manufacturer,
+    &FaceNames::vendor_url,
+    &FaceNames::designer_url,
+    &FaceNames::license,
+    &FaceNames::license_url,
+    &FaceNames::notice,
+    &FaceNames::trademark,
     &FaceNames::description};
 
 struct Axis {

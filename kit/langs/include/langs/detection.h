@@ -9,8 +9,8 @@
 
 #include "base/channel.h"
 #include "base/enum_names.h"
-#include "base/repaint.h"
 #include "base/environment.h"
+#include "base/repaint.h"
 
 namespace tolvane {
 

@@ -53,7 +53,7 @@ struct Table {
 
 struct SfntOptions {
   std::uint32_t version = 0x00010000;
-  bool sort_tables = true;          // directory records in tag order, as fonts store them
+  bool sort_tables = true;  // directory records in tag order, as fonts store them
   bool compute_checksums = true;
 };
 
@@ -62,8 +62,8 @@ Bytes build_sfnt(const std::vector<Table>& tables, const SfntOptions& options = 
 
 // A 'ttcf' collection: header, offset table, then each face's directory and tables. For
 // version 2 the 12-byte DSIG fields follow the offset table (all zero).
-Bytes build_ttc(const std::vector<std::vector<Table>>& faces, std::uint32_t ttc_version = 0x00010000,
-                const SfntOptions& options = {});
+Bytes build_ttc(const std::vector<std::vector<Table>>& faces,
+                std::uint32_t ttc_version = 0x00010000, const SfntOptions& options = {});
 
 std::uint32_t table_checksum(std::span<const std::uint8_t> data);
 
@@ -119,7 +119,8 @@ struct NameRecord {
   Bytes string;
 };
 // A Windows Unicode (3, 1) record: `text` is UTF-8, stored as UTF-16BE.
-NameRecord win_name(std::uint16_t name_id, std::string_view text, std::uint16_t language_id = 0x0409);
+NameRecord win_name(std::uint16_t name_id, std::string_view text,
+                    std::uint16_t language_id = 0x0409);
 // A Macintosh Roman (1, 0) record: `text` is stored byte for byte.
 NameRecord mac_name(std::uint16_t name_id, std::string_view text, std::uint16_t language_id = 0);
 Bytes utf16be(std::string_view utf8);
@@ -198,6 +199,5 @@ GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets = false
 // A CFF table of one font with `num_glyphs` charstrings, each with or without a hint operator,
 // and no Private DICT.
 Bytes cff_table(std::uint16_t num_glyphs, bool hinted = false);
-
 
 }  // namespace tolvane::testing
