@@ -65,16 +65,16 @@ struct CffSpec {
   Bytes header = {1, 0, 4, 4};
 };
 
-Bytes build_cff(const CffSpec& spec) {
+Bytes build_cff(const CffSpec& desc) {
   auto assemble = [&](const Offsets& at) {
-    Bytes out = spec.header;
-    const Bytes top = spec.top(at);
+    Bytes out = desc.header;
+    const Bytes top = desc.top(at);
     for (const Bytes& b : {index_of({Bytes{'T', 'e', 's', 't'}}),
-                           index_of(std::vector<Bytes>(spec.top_dict_count, top)), index_of({}),
-                           index_of(spec.global_subrs)})
+                           index_of(std::vector<Bytes>(desc.top_dict_count, top)), index_of({}),
+                           index_of(desc.global_subrs)})
       out.insert(out.end(), b.begin(), b.end());
     Offsets actual;
-    for (const Part& blob : spec.blobs) {
+    for (const Part& blob : desc.blobs) {
       actual.push_back(static_cast<std::uint32_t>(out.size()));
       const Bytes b = blob(at);
       out.insert(out.end(), b.begin(), b.end());
@@ -82,7 +82,7 @@ Bytes build_cff(const CffSpec& spec) {
     actual.push_back(static_cast<std::uint32_t>(out.size()));
     return std::pair(out, actual);
   };
-  const Offsets placeholder(spec.blobs.size() + 1, 0);
+  const Offsets placeholder(desc.blobs.size() + 1, 0);
   const Offsets at = assemble(placeholder).second;
   auto [bytes, check] = assemble(at);
   EXPECT_EQ(check, at) << "a part's length depends on the offsets";
@@ -99,16 +99,16 @@ Part constant(Bytes b) {
 // Blob 0 the CharStrings INDEX, blob 1 the Private DICT, blob 2 its Subrs INDEX.
 CffSpec simple_font(std::vector<Bytes> charstrings, std::vector<Bytes> subrs = {},
                     Bytes private_extra = {}) {
-  CffSpec spec;
-  spec.top = [](const Offsets& at) {
+  CffSpec desc;
+  desc.top = [](const Offsets& at) {
     return cat({num(at[0]), op(17), num(at[2] - at[1]), num(at[1]), op(18)});
   };
-  spec.blobs = {constant(index_of(charstrings)),
+  desc.blobs = {constant(index_of(charstrings)),
                 [private_extra](const Offsets& at) {
                   return cat({private_extra, num(at[2] - at[1]), op(19)});
                 },
                 constant(index_of(subrs))};
-  return spec;
+  return desc;
 }
 
 struct Check {
@@ -117,8 +117,8 @@ struct Check {
   Budget budget = start_budget(limits, clock).value();
   Bytes table;
 
-  std::string operator()(const CffSpec& spec, std::uint32_t glyphs) {
-    return (*this)(build_cff(spec), glyphs);
+  std::string operator()(const CffSpec& desc, std::uint32_t glyphs) {
+    return (*this)(build_cff(desc), glyphs);
   }
   std::string operator()(Bytes bytes, std::uint32_t glyphs) {
     table = std::move(bytes);
@@ -131,7 +131,7 @@ struct Check {
 TEST(Cff, HintedFlagComesFromCharstringsAndSubroutines) {
   struct Case {
     const char* what;
-    CffSpec spec;
+    CffSpec desc;
     std::string expected;
   };
   CffSpec global = simple_font({kPlain, kPlain});
@@ -146,7 +146,7 @@ TEST(Cff, HintedFlagComesFromCharstringsAndSubroutines) {
       {"hint in a local subroutine", simple_font({kPlain, kPlain}, {kPlain, kHinted}), "hinted"},
       {"one global subroutine with hstem", global, "hinted"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Check()(c.spec, 2), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Check()(c.desc, 2), c.expected) << c.what;
 }
 
 TEST(Cff, CharstringTokenBoundaries) {
@@ -280,9 +280,9 @@ TEST(Cff, StructureFailures) {
        2, "not hinted"},
   };
   for (const auto& c : cases) {
-    CffSpec spec = simple_font({kPlain, kPlain}, {kPlain});
-    c.change(spec);
-    EXPECT_EQ(Check()(spec, c.glyphs), c.expected) << c.what;
+    CffSpec desc = simple_font({kPlain, kPlain}, {kPlain});
+    c.change(desc);
+    EXPECT_EQ(Check()(desc, c.glyphs), c.expected) << c.what;
   }
 }
 
@@ -354,11 +354,11 @@ TEST(Cff, DictionaryParsing) {
       {"Subrs in a top DICT is ignored", {}, cat({real, op(19)}), "not hinted"},
   };
   for (const auto& c : cases) {
-    CffSpec spec = simple_font({kPlain});
-    spec.top = [&c](const Offsets& at) {
+    CffSpec desc = simple_font({kPlain});
+    desc.top = [&c](const Offsets& at) {
       return cat({c.before, num(at[0]), op(17), num(at[2] - at[1]), num(at[1]), op(18), c.after});
     };
-    EXPECT_EQ(Check()(spec, 1), c.expected) << c.what;
+    EXPECT_EQ(Check()(desc, 1), c.expected) << c.what;
   }
 }
 
@@ -373,23 +373,23 @@ TEST(Cff, NumberEncodingsOfAnOffset) {
       {"29", [](std::uint32_t v) { return num(static_cast<std::int32_t>(v)); }},
   };
   for (const auto& [name, encode] : encodings) {
-    CffSpec spec;
-    spec.blobs = {constant(Bytes(1200, 0)), constant(index_of({kHinted}))};
-    spec.top = [&encode](const Offsets& at) { return cat({encode(at[1]), op(17)}); };
-    EXPECT_EQ(Check()(spec, 1), "hinted") << name;
+    CffSpec desc;
+    desc.blobs = {constant(Bytes(1200, 0)), constant(index_of({kHinted}))};
+    desc.top = [&encode](const Offsets& at) { return cat({encode(at[1]), op(17)}); };
+    EXPECT_EQ(Check()(desc, 1), "hinted") << name;
   }
   // The one- and two-byte forms, with the INDEX at a small offset.
   for (std::uint32_t pad : {0u, 100u}) {
-    CffSpec spec;
-    spec.blobs = {constant(Bytes(pad, 0)), constant(index_of({kHinted}))};
-    spec.top = [](const Offsets& at) {
+    CffSpec desc;
+    desc.blobs = {constant(Bytes(pad, 0)), constant(index_of({kHinted}))};
+    desc.top = [](const Offsets& at) {
       const std::uint32_t v = at[1];
       if (v <= 107) return cat({Bytes{static_cast<std::uint8_t>(v + 139)}, op(17), op(0)});
       return cat({Bytes{static_cast<std::uint8_t>(247 + (v - 108) / 256),
                         static_cast<std::uint8_t>((v - 108) % 256)},
                   op(17)});
     };
-    EXPECT_EQ(Check()(spec, 1), "hinted") << pad;
+    EXPECT_EQ(Check()(desc, 1), "hinted") << pad;
   }
 }
 
@@ -402,9 +402,9 @@ TEST(Cff, PrivateDictionaryFailures) {
       {cat({Bytes{30, 0x1F}, op(18), op2(36)}), "not hinted"},  // not Private DICT operators
   };
   for (const auto& [extra, expected] : cases) {
-    CffSpec spec = simple_font({kPlain}, {kPlain});
-    spec.blobs[1] = [extra](const Offsets& at) { return cat({num(at[2] - at[1]), op(19), extra}); };
-    EXPECT_EQ(Check()(spec, 1), expected);
+    CffSpec desc = simple_font({kPlain}, {kPlain});
+    desc.blobs[1] = [extra](const Offsets& at) { return cat({num(at[2] - at[1]), op(19), extra}); };
+    EXPECT_EQ(Check()(desc, 1), expected);
   }
 }
 
@@ -412,16 +412,16 @@ TEST(Cff, PrivateDictionaryFailures) {
 // Subrs. `font_dict` makes each Font DICT.
 CffSpec cid_font(std::size_t font_dicts, std::function<Bytes(const Offsets&)> font_dict,
                  std::vector<Bytes> subrs = {{139, 1}}) {
-  CffSpec spec;
-  spec.top = [](const Offsets& at) { return cat({num(at[0]), op(17), num(at[1]), op2(36)}); };
-  spec.blobs = {
+  CffSpec desc;
+  desc.top = [](const Offsets& at) { return cat({num(at[0]), op(17), num(at[1]), op2(36)}); };
+  desc.blobs = {
       constant(index_of({{14}, {14}})),
       [=](const Offsets& at) { return index_of(std::vector<Bytes>(font_dicts, font_dict(at))); },
       [](const Offsets& at) {
         return cat({num(at[3] - at[2]), op(19)});
       },
       constant(index_of(subrs))};
-  return spec;
+  return desc;
 }
 
 TEST(Cff, FontDictionaries) {

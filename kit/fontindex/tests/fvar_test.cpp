@@ -162,10 +162,10 @@ TEST(Fvar, HeaderAndSizeChecks) {
        "accepted"},
   };
   for (const auto& c : cases) {
-    FvarSpec spec;
-    c.change(spec);
+    FvarSpec desc;
+    c.change(desc);
     Fixture f;
-    EXPECT_EQ(error_text(f.parse(fvar_table(spec))), c.expected) << c.what;
+    EXPECT_EQ(error_text(f.parse(fvar_table(desc))), c.expected) << c.what;
   }
 
   Fixture f;
@@ -180,16 +180,16 @@ TEST(Fvar, InstanceSizeWithTwoAxes) {
       {16, "malformed font: fvar record size"},
   };
   for (const auto& [size, expected] : cases) {
-    FvarSpec spec;
-    spec.axes.push_back(AxisSpec{.tag = {'w', 'd', 't', 'h'},
+    FvarSpec desc;
+    desc.axes.push_back(AxisSpec{.tag = {'w', 'd', 't', 'h'},
                                  .min = fx(50),
                                  .def = fx(100),
                                  .max = fx(200),
                                  .name_id = 259});
-    spec.instances.clear();
-    spec.instance_size = size;
+    desc.instances.clear();
+    desc.instance_size = size;
     Fixture f;
-    EXPECT_EQ(error_text(f.parse(fvar_table(spec))), expected) << size;
+    EXPECT_EQ(error_text(f.parse(fvar_table(desc))), expected) << size;
   }
 }
 
@@ -203,22 +203,22 @@ TEST(Fvar, SizeProductsAreComputedIn64Bits) {
 }
 
 TEST(Fvar, AxesAndInstancesAreFilled) {
-  FvarSpec spec;
-  spec.axes.push_back(AxisSpec{
+  FvarSpec desc;
+  desc.axes.push_back(AxisSpec{
       .tag = {0x01, 'A', 'B', 'C'}, .min = fx(-1), .def = fx(0), .max = fx(1), .name_id = 999});
-  spec.instances = {
+  desc.instances = {
       InstanceSpec{.name_id = 257, .coords = {fx(700), fx(0.5)}, .postscript_id = 258},
       InstanceSpec{.name_id = 998, .coords = {fx(400), fx(-1)}, .postscript_id = 997}};
   Fixture f;
-  const FvarData data = f.parse(fvar_table(spec)).value();
+  const FvarData data = f.parse(fvar_table(desc)).value();
   const std::vector<Axis> axes = {{"wght", 100, 400, 900, "Weight"}, {"{0x01}ABC", -1, 0, 1, {}}};
   EXPECT_EQ(data.axes, axes);
   const std::vector<Instance> instances = {{"Bold", "Sans-Bold", {700, 0.5}}, {{}, {}, {400, -1}}};
   EXPECT_EQ(data.instances, instances);
 
-  spec.postscript = false;
+  desc.postscript = false;
   Fixture g;
-  const FvarData without = g.parse(fvar_table(spec)).value();
+  const FvarData without = g.parse(fvar_table(desc)).value();
   for (const Instance& i : without.instances) EXPECT_FALSE(i.postscript.has_value());
 }
 
@@ -230,10 +230,10 @@ TEST(Fvar, TagBytesOutsidePrintableAsciiAreEscaped) {
       {{0x7F, 0x20, 0x00, '~'}, "{0x7F} {0x00}~"},
   };
   for (const auto& [tag, text] : cases) {
-    FvarSpec spec;
-    spec.axes[0].tag = tag;
+    FvarSpec desc;
+    desc.axes[0].tag = tag;
     Fixture f;
-    EXPECT_EQ(f.parse(fvar_table(spec)).value().axes.at(0).tag, text);
+    EXPECT_EQ(f.parse(fvar_table(desc)).value().axes.at(0).tag, text);
   }
 }
 
@@ -255,17 +255,17 @@ TEST(Fvar, FixedToFloat) {
 }
 
 TEST(Fvar, Charges) {
-  FvarSpec spec;  // one axis, one instance with a PostScript name
+  FvarSpec desc;  // one axis, one instance with a PostScript name
   Fixture f;
   const Budget before = f.budget;
-  ASSERT_TRUE(f.parse(fvar_table(spec)).has_value());
+  ASSERT_TRUE(f.parse(fvar_table(desc)).has_value());
   // Items: axis and instance records, then one per character of Weight, Bold and Sans-Bold.
   EXPECT_EQ(f.budget.work_items - before.work_items, 2u + 6 + 4 + 9);
   EXPECT_EQ(f.budget.metadata_bytes - before.metadata_bytes, 4u + 6 + 4 + 9);
 
   Fixture g;
   g.limits.max_metadata_bytes = g.budget.metadata_bytes + 6 + 4 + 9 + 3;
-  EXPECT_EQ(error_text(g.parse(fvar_table(spec))),
+  EXPECT_EQ(error_text(g.parse(fvar_table(desc))),
             "MetadataBytes limit " + std::to_string(g.limits.max_metadata_bytes) + " exceeded (" +
                 std::to_string(g.limits.max_metadata_bytes + 1) + ")");
 }
