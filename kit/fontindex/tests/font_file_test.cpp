@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support/sfnt_builder.h"
+#include "test_support/temp_dir.h"
 
 namespace tolvane {
 namespace {
@@ -193,16 +194,6 @@ TEST(Sha256, KnownDigest) {
 
 class FontFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tolvane-fontfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Writes `bytes`, then extends the file with a hole to `size` bytes when that is larger.
   fs::path write(const std::string& name, const Bytes& bytes, std::uint64_t size = 0) {
     const fs::path path = dir_ / name;
@@ -216,7 +207,8 @@ class FontFileTest : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(FontFileTest, ReadsAndParsesAFile) {

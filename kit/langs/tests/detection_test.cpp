@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/temp_dir.h"
+
 namespace tolvane {
 namespace {
 
@@ -34,27 +36,17 @@ DetectedLanguage locale(std::string code) {
 // A configuration root of its own under the system's temporary directory, removed at the end.
 class ConfigRoot {
  public:
-  ConfigRoot() {
-    std::string pattern = (fs::temp_directory_path() / "tolvane-langs-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    root_ = pattern;
-  }
-  ~ConfigRoot() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& path() const { return root_; }
+  const fs::path& path() const { return temp_.path(); }
 
   fs::path write(const fs::path& relative, std::string_view text) const {
-    const fs::path p = root_ / relative;
+    const fs::path p = path() / relative;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
     return p;
   }
 
  private:
-  fs::path root_;
+  testing::TempDir temp_;
 };
 
 TEST(Detection, EnvironmentCases) {
