@@ -1,6 +1,11 @@
 #include "dialogs/external_text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ubidi.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <string>
 
 namespace tolvane {
 namespace {
@@ -25,6 +30,43 @@ TEST(ExternalText, IsolatesForCombination) {
   EXPECT_EQ(isolate_external_text(""), "\u2068\u2069");
   // A text that tries to close the isolate early cannot: its own isolate controls are gone.
   EXPECT_EQ(isolate_external_text("x\u2069\u202Ey"), "\u2068xy\u2069");
+}
+
+// The line as displayed in a left-to-right paragraph (full bidirectional algorithm, controls
+// dropped from the result).
+std::string displayed(const std::string& line) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(line);
+  std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), ubidi_close);
+  ubidi_setPara(bidi.get(), source.getBuffer(), source.length(), 0, nullptr, &status);
+  std::u16string out(static_cast<std::size_t>(source.length()) + 8, u'\0');
+  const int32_t length =
+      ubidi_writeReordered(bidi.get(), out.data(), static_cast<int32_t>(out.size()),
+                           UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  std::string text;
+  icu::UnicodeString(out.data(), length).toUTF8String(text);
+  return text;
+}
+
+// A family name combined into a label cannot move the label's own words, whatever it holds.
+TEST(ExternalText, CraftedNameCannotReorderItsLabel) {
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"Evil\u202E Sans", "Evil Sans"},   // an override left open
+      {"\u202Bعربي\u202C", "يبرع"},       // an embedding
+      {"\u2067abc", "abc"},               // an isolate left open
+      {"שלום", "םולש"},                   // right-to-left letters next to a number
+      {"x\u2069\u202Ey\u2029z", "xy z"},  // an early end, a paragraph separator
+  };
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(std::string(name));
+    const std::string label = "Family " + isolate_external_text(name) + " 12 styles (bold)";
+    EXPECT_EQ(displayed(label), "Family " + std::string(shown) + " 12 styles (bold)");
+  }
+  // Without the helper the override turns the rest of the label around, and the number
+  // joins the Hebrew name.
+  EXPECT_NE(displayed("Family Evil\u202E Sans 12 styles"), "Family Evil Sans 12 styles");
+  EXPECT_EQ(displayed("Family שלום 12 styles"), "Family 12 םולש styles");
 }
 
 }  // namespace
