@@ -4,9 +4,13 @@
 #include <unicode/ubidi.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "base/utf8.h"
 
 namespace tolvane {
 namespace {
@@ -137,6 +141,40 @@ TEST(BidiSegments, Mirroring) {
     out = "=";
     push_reversed_mirrored(text, out);
     EXPECT_EQ(out, std::string("=") + reversed) << text;
+  }
+}
+
+// Any bytes at all: the segments cover the text (read leniently) exactly once, in order, with
+// no empty segment, and the visual order is a permutation.
+TEST(BidiSegments, AnyInputIsCoveredOnce) {
+  const char32_t alphabet[] = {U'a',   U' ',   U'(',   U')',   U'1',   0x0628, 0x0661, 0x05D0,
+                               0x05B8, 0x0301, 0x202E, 0x2069, 0x200D, 0x066B, U'\t',  0x1F600};
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 10 == 0)
+        text += static_cast<char>(0x80 + random() % 0x80);  // a stray byte
+      else
+        append_utf8(text, alphabet[random() % std::size(alphabet)]);
+    }
+    for (bool rtl_base : {false, true}) {
+      const auto segments = bidi_segments(text, rtl_base);
+      std::string joined;
+      for (const auto& segment : segments) {
+        EXPECT_FALSE(segment.text.empty());
+        EXPECT_EQ(segment.is_space, segment.text == " ");
+        joined += segment.text;
+      }
+      EXPECT_EQ(joined, to_valid_utf8_lossy(text));
+      auto order = bidi_visual_order(segments, rtl_base);
+      std::sort(order.begin(), order.end());
+      for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+      std::string mirrored;
+      push_reversed_mirrored(text, mirrored);
+      EXPECT_TRUE(is_valid_utf8(mirrored));
+    }
   }
 }
 
