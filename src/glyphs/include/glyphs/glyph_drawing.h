@@ -95,6 +95,9 @@ class FaceOutlines {
   FaceOutlines(const FaceOutlines&) = delete;
   FaceOutlines& operator=(const FaceOutlines&) = delete;
 
+  // Whether FreeType opened the face at all.
+  bool opened() const { return face_ != nullptr; }
+
   // Draws glyph `glyph` unhinted at 64 px per em into `pen`; false when the face has no outline
   // for it or FreeType fails.
   bool draw(std::uint32_t glyph, GlyphPen& pen) const;
