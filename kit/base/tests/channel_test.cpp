@@ -33,6 +33,7 @@ TEST(Channel, NinthSendOnChannelOfEightBlocksUntilAReceive) {
 
 TEST(Channel, BlockedSendFailsWhenTheReceiverIsDropped) {
   auto [tx, rx] = make_bounded_channel<int>(1);
+  EXPECT_FALSE(tx.receiver_gone());
   ASSERT_TRUE(tx.send(1));
   std::atomic<int> result{-1};
   std::thread t([&, tx = tx]() mutable { result = tx.send(2) ? 1 : 0; });
@@ -41,6 +42,8 @@ TEST(Channel, BlockedSendFailsWhenTheReceiverIsDropped) {
   rx.close();
   t.join();
   EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(tx.receiver_gone());
+  EXPECT_TRUE(Sender<int>().receiver_gone());
   EXPECT_FALSE(tx.send(3));
   auto r = tx.try_send(4);
   ASSERT_TRUE(r.has_value());

@@ -50,32 +50,48 @@ std::array<std::uint8_t, 32> sha256_of(ByteView bytes) {
   return digest;
 }
 
-FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Limits& limits) {
-  TV_TRY(validate_limits(limits));
+Result<OpenFontFile, FontFileError> open_font_file(const std::filesystem::path& path,
+                                                   const Limits& limits) {
+  const auto failed = [](FontFileStep step, FontIndexError error) {
+    return fail(FontFileError{step, error});
+  };
+  if (auto valid = validate_limits(limits); !valid)
+    return failed(FontFileStep::Open, valid.error());
   // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOFOLLOW: a link is refused.
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.valid()) return fail(FontIndexError::io(errno));
-  const int fd = file.get();
+  OpenFontFile file;
+  file.fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.fd_.valid()) return failed(FontFileStep::Open, FontIndexError::io(errno));
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(FontIndexError::io(errno));
-  if (!S_ISREG(st.st_mode)) return fail(FontIndexError::io_text("not a regular file"));
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > limits.max_file_bytes)
-    return fail(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, size));
+  if (::fstat(file.fd_.get(), &st) != 0)
+    return failed(FontFileStep::Metadata, FontIndexError::io(errno));
+  if (!S_ISREG(st.st_mode))
+    return failed(FontFileStep::Open, FontIndexError::io_text("not a regular file"));
+  file.size_ = static_cast<std::uint64_t>(st.st_size);
+  if (file.size_ > limits.max_file_bytes)
+    return failed(
+        FontFileStep::Metadata,
+        FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, file.size_));
+  return file;
+}
 
+Result<FontBytes, FontFileError> read_open_font_file(OpenFontFile file, const Limits& limits) {
+  const auto failed = [](FontIndexError error) {
+    return fail(FontFileError{FontFileStep::Read, error});
+  };
+  const int fd = file.fd_.get();
   // One byte more than the size, so that the end of the file is seen by one short read, and a
   // file that grew since fstat is noticed; never more than max_file_bytes + 1 in all.
   const std::uint64_t cap = limits.max_file_bytes + 1;
-  std::uint64_t capacity = std::min(size + 1, cap);
+  std::uint64_t capacity = std::min(file.size_ + 1, cap);
   FontBytes::Buffer buffer = FontBytes::allocate(capacity);
-  if (!buffer) return fail(FontIndexError::io(ENOMEM));
+  if (!buffer) return failed(FontIndexError::io(ENOMEM));
   std::uint64_t got = 0;
   while (got < cap) {
     if (got == capacity) {  // the file grew while it was read
       const std::uint64_t larger = std::min(cap, capacity * 2);
       FontBytes::Buffer next = FontBytes::allocate(larger);
-      if (!next) return fail(FontIndexError::io(ENOMEM));
+      if (!next) return failed(FontIndexError::io(ENOMEM));
       std::memcpy(next.get(), buffer.get(), got);
       buffer = std::move(next);
       capacity = larger;
@@ -83,17 +99,25 @@ FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Li
     const ssize_t n = ::read(fd, buffer.get() + got, capacity - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(FontIndexError::io(errno));
+      return failed(FontIndexError::io(errno));
     }
     if (n == 0) break;
     got += static_cast<std::uint64_t>(n);
   }
   if (got > limits.max_file_bytes)
-    return fail(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, got));
+    return failed(FontIndexError::limit_exceeded(LimitKind::FileBytes, limits.max_file_bytes, got));
   FontBytes bytes;
   bytes.data_ = std::move(buffer);
   bytes.size_ = got;
   return bytes;
+}
+
+FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Limits& limits) {
+  auto file = open_font_file(path, limits);
+  if (!file) return fail(file.error().error);
+  auto bytes = read_open_font_file(std::move(*file), limits);
+  if (!bytes) return fail(bytes.error().error);
+  return std::move(*bytes);
 }
 
 FontResult<std::vector<FaceRecord>> parse_font_file(const std::filesystem::path& path,

@@ -259,5 +259,40 @@ TEST_F(FontFileTest, OnlyRegularFilesAreOpened) {
   EXPECT_EQ(error_text(parse_font_file(fifo, Limits{})), "font I/O: not a regular file");
 }
 
+TEST_F(FontFileTest, ReadingInStepsTellsWhichStepFailed) {
+  const fs::path fifo = dir_ / "fifo.ttf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path link = dir_ / "link.ttf";
+  fs::create_symlink(write("a.ttf", minimal_font()), link);
+  struct Case {
+    fs::path path;
+    FontFileStep step;
+  };
+  const Case cases[] = {
+      {dir_ / "missing.ttf", FontFileStep::Open},
+      {link, FontFileStep::Open},
+      {fifo, FontFileStep::Open},
+      {write("over.ttf", minimal_font(), 33'554'433), FontFileStep::Metadata},
+  };
+  for (const Case& c : cases) {
+    const auto file = open_font_file(c.path, Limits{});
+    ASSERT_FALSE(file) << c.path;
+    EXPECT_EQ(file.error().step, c.step) << c.path;
+  }
+
+  // A file that grows past the limit after it was opened fails in the read.
+  Limits small;
+  small.max_file_bytes = 4096;
+  const fs::path growing = write("growing.ttf", minimal_font());
+  auto file = open_font_file(growing, small);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), minimal_font().size());
+  write("growing.ttf", Bytes(4097, 1));
+  const auto read = read_open_font_file(std::move(*file), small);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().step, FontFileStep::Read);
+  EXPECT_EQ(read.error().error.kind, FontIndexErrorKind::LimitExceeded);
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -75,6 +75,13 @@ class Sender {
     return std::nullopt;
   }
 
+  // True once nobody can receive what is sent: a worker whose requester is gone stops early.
+  bool receiver_gone() const {
+    if (!state_) return true;
+    std::lock_guard lock(state_->mutex);
+    return !state_->receiver_alive;
+  }
+
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> make_channel_with(std::size_t);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "fontindex/face_record.h"
 #include "fontindex/limits.h"
 #include "fontindex/readers.h"
@@ -19,6 +20,9 @@ namespace tolvane {
 // A whole font file in one buffer. The buffer is filled by the read itself, never cleared
 // first: a scan reads every installed font, and clearing them doubles the memory traffic.
 // Movable, not copyable.
+class OpenFontFile;
+struct FontFileError;
+
 class FontBytes {
  public:
   FontBytes() = default;
@@ -36,8 +40,8 @@ class FontBytes {
   using Buffer = std::unique_ptr<std::uint8_t[], Free>;
   static Buffer allocate(std::size_t size);
 
-  friend FontResult<FontBytes> read_font_file(const std::filesystem::path& path,
-                                              const Limits& limits);
+  friend Result<FontBytes, FontFileError> read_open_font_file(OpenFontFile file,
+                                                              const Limits& limits);
   Buffer data_;
   std::size_t size_ = 0;
 };
@@ -49,6 +53,38 @@ FontResult<std::vector<FaceRecord>> parse_font_file(const std::filesystem::path&
 // The file's bytes, at most `max_file_bytes` of them. Opens only a regular file: a symbolic
 // link, a FIFO, a device or a directory is an Io failure (a FIFO never blocks the caller).
 FontResult<FontBytes> read_font_file(const std::filesystem::path& path, const Limits& limits);
+
+// The steps of reading a font file, for callers that report them apart.
+enum class FontFileStep : std::uint8_t { Open, Metadata, Read };
+
+struct FontFileError {
+  FontFileStep step = FontFileStep::Open;
+  FontIndexError error;
+};
+
+// A regular file opened for reading whose size was within the limit when it was opened.
+class OpenFontFile {
+ public:
+  std::uint64_t size() const { return size_; }
+
+ private:
+  friend Result<OpenFontFile, FontFileError> open_font_file(const std::filesystem::path& path,
+                                                            const Limits& limits);
+  friend Result<FontBytes, FontFileError> read_open_font_file(OpenFontFile file,
+                                                              const Limits& limits);
+  UniqueFd fd_;
+  std::uint64_t size_ = 0;
+};
+
+// read_font_file in two steps. Open: the open itself fails, or the entry is not a regular file
+// (a FIFO or device is refused like an unreadable file); Metadata: fstat fails or the size is
+// over `max_file_bytes` (nothing is read then).
+Result<OpenFontFile, FontFileError> open_font_file(const std::filesystem::path& path,
+                                                   const Limits& limits);
+
+// Read: a read error, no memory, or a file that grew past `max_file_bytes` since it was opened.
+// The file is closed when this returns, whatever the outcome.
+Result<FontBytes, FontFileError> read_open_font_file(OpenFontFile file, const Limits& limits);
 
 // Parses bytes the caller already holds; `path` is only recorded in the records.
 FontResult<std::vector<FaceRecord>> parse_font_bytes(ByteView bytes,

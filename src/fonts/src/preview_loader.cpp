@@ -1,0 +1,181 @@
+#include "previews/preview_loader.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+#include "base/thread.h"
+#include "fontindex/face_builder.h"
+#include "glyphs/glyph_drawing.h"
+#include "preview_language.h"
+
+namespace tolvane {
+namespace {
+
+const Limits& preview_limits() {
+  static const Limits& limits = *new Limits{};  // max_file_bytes is the 32 MiB preview limit
+  return limits;
+}
+
+PreviewError file_error(const FontFileError& e) {
+  const bool too_large = e.error.kind == FontIndexErrorKind::LimitExceeded;
+  switch (e.step) {
+    case FontFileStep::Open: return PreviewError::Open;
+    case FontFileStep::Metadata: return too_large ? PreviewError::TooLarge : PreviewError::Metadata;
+    case FontFileStep::Read: return too_large ? PreviewError::TooLarge : PreviewError::Read;
+  }
+  return PreviewError::Read;
+}
+
+// The steps in order; an exception inside one is reported as that step's code.
+std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const FaceId& face_id,
+                                      bool raster, const std::function<bool()>& keep_going,
+                                      PreviewError& step) {
+  const auto stopped = [&] { return keep_going && !keep_going(); };
+
+  step = PreviewError::Open;
+  if (stopped()) return std::nullopt;
+  auto file = open_font_file(path, preview_limits());
+  if (!file) return file_error(file.error());
+
+  step = PreviewError::Read;
+  if (stopped()) return std::nullopt;
+  auto read = read_open_font_file(std::move(*file), preview_limits());
+  if (!read) return file_error(read.error());
+  FontBytes bytes = std::move(*read);
+
+  step = PreviewError::Changed;
+  if (stopped()) return std::nullopt;
+  if (sha256_of(bytes.view()) != face_id.sha256) return PreviewError::Changed;
+
+  step = PreviewError::Invalid;
+  if (stopped()) return std::nullopt;
+  const auto records = parse_font_bytes(bytes.view(), path, preview_limits());
+  if (!records) return PreviewError::Invalid;
+  const FaceRecord* record = nullptr;
+  for (const FaceRecord& r : *records)
+    if (r.id == face_id) {
+      record = &r;
+      break;
+    }
+  if (!record) return PreviewError::FaceAbsent;
+
+  // The loader decides from the parsed record: a request can add the raster path, never remove it.
+  const bool raster_path = raster || !record->cmap_kind.is_unicode() ||
+                           previews_detail::preview_language(*record) == nullptr;
+  if (raster_path) {
+    step = PreviewError::NoDrawableGlyphs;
+    if (stopped()) return std::nullopt;
+    auto page = raster_preview_page(bytes.view(), face_id.index, record->glyph_count);
+    if (!page) return PreviewError::NoDrawableGlyphs;
+    return PreviewLoad(std::in_place_type<GlyphPage>, std::move(*page));
+  }
+
+  step = PreviewError::RendererTables;
+  if (stopped()) return std::nullopt;
+  // What the interface will draw with must open the face too.
+  const auto faces = read_face_offsets(bytes.view(), preview_limits());
+  if (!faces || face_id.index >= faces->offsets.size()) return PreviewError::RendererTables;
+  auto budget = start_budget(preview_limits());
+  if (!budget || !read_table_directory(bytes.view(), faces->offsets[face_id.index], *budget))
+    return PreviewError::RendererTables;
+  if (!FaceOutlines(bytes.view(), face_id.index).opened()) return PreviewError::RendererTables;
+  return PreviewLoad(
+      std::in_place_type<PreviewFont>,
+      PreviewFont{std::make_shared<const FontBytes>(std::move(bytes)), face_id.index});
+}
+
+}  // namespace
+
+std::optional<PreviewError> preview_error_from_code(std::uint8_t code) {
+  if (code >= kPreviewErrorCount) return std::nullopt;
+  return static_cast<PreviewError>(code);
+}
+
+std::string preview_family_name(const FaceId& id) {
+  std::string hex;
+  hex.reserve(64);
+  for (const std::uint8_t b : id.sha256) fmt::format_to(std::back_inserter(hex), "{:02x}", b);
+  return fmt::format("preview-{}-{}", hex, id.index);
+}
+
+std::optional<PreviewLoad> load_preview_face_while(const std::filesystem::path& path,
+                                                   const FaceId& face_id, bool raster,
+                                                   const std::function<bool()>& keep_going) {
+  PreviewError step = PreviewError::Open;
+  try {
+    return load_steps(path, face_id, raster, keep_going, step);
+  } catch (...) {
+    // Allocation failures and anything else thrown inside a step: that step failed.
+    return PreviewLoad(step);
+  }
+}
+
+PreviewLoad load_preview_face(const std::filesystem::path& path, const FaceId& face_id,
+                              bool raster) {
+  return *load_preview_face_while(path, face_id, raster, {});
+}
+
+void preview_loader_loop(Receiver<PreviewRequest> requests, Sender<PreviewReply> replies,
+                         RepaintHandle repaint) {
+  const auto interface_present = [&replies] { return !replies.receiver_gone(); };
+  for (;;) {
+    std::optional<PreviewRequest> request;
+    try {
+      request = requests.recv();
+    } catch (...) {
+      return;  // the channels are gone with the thread; the interface sees it disconnected
+    }
+    if (!request) return;
+    const auto load = load_preview_face_while(request->path, request->face_id, request->raster,
+                                              interface_present);
+    if (!load) return;  // the interface went away during the load
+    bool sent = false;
+    try {
+      sent = replies.send(PreviewReply{request->face_id, std::move(*load)});
+    } catch (...) {
+      // No room for the reply itself: answer with the code alone rather than not at all.
+      try {
+        sent = replies.send(PreviewReply{request->face_id, PreviewLoad(PreviewError::Read)});
+      } catch (...) {
+        return;
+      }
+    }
+    if (!sent) return;
+    repaint.request_repaint();
+  }
+}
+
+PreviewLoader PreviewLoader::start(RepaintHandle repaint, const Spawn& spawn) {
+  PreviewLoader loader;
+  auto [request_tx, request_rx] = make_bounded_channel<PreviewRequest>(kPreviewRequestCapacity);
+  auto [reply_tx, reply_rx] = make_bounded_channel<PreviewReply>(1);
+  loader.requests_ = std::move(request_tx);
+  loader.replies_ = std::move(reply_rx);
+  // The body owns the thread's channel ends; if the thread never starts they are dropped with
+  // it, and the interface's ends see the channels closed.
+  auto body = [rx = std::make_shared<Receiver<PreviewRequest>>(std::move(request_rx)),
+               tx = std::move(reply_tx), repaint]() mutable {
+    preview_loader_loop(std::move(*rx), std::move(tx), std::move(repaint));
+  };
+  Result<void, IoError> started = spawn ? spawn(kPreviewThreadName, std::move(body))
+                                        : spawn_detached(kPreviewThreadName, std::move(body));
+  loader.started_ = started.has_value();
+  return loader;
+}
+
+PreviewLoader::Sent PreviewLoader::request(PreviewRequest request) {
+  if (!started_) return Sent::Unavailable;
+  auto refused = requests_.try_send(std::move(request));
+  if (!refused) return Sent::Yes;
+  return refused->first == TrySendError::Full ? Sent::Busy : Sent::Unavailable;
+}
+
+std::optional<PreviewReply> PreviewLoader::take_reply(bool* gone) {
+  TryRecvError error = TryRecvError::Empty;
+  auto reply = replies_.try_recv(&error);
+  if (gone) *gone = !started_ || (!reply && error == TryRecvError::Disconnected);
+  return reply;
+}
+
+}  // namespace tolvane
