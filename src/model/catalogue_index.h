@@ -7,9 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "langs/catalogue.h"
+
 namespace tolvane::model_detail {
 
 // The index of the catalogue row whose code equals `code` byte for byte.
 std::optional<std::size_t> catalogue_index(std::string_view code);
+
+// Sets of catalogue languages are kept as bits of a 32-bit word.
+static_assert(kCatalogueSize <= 32);
 
 }  // namespace tolvane::model_detail

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <map>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 #include "base/path_order.h"
@@ -13,6 +11,7 @@
 #include "langs/unicode_text.h"
 #include "model/catalogue_index.h"
 #include "model/names.h"
+#include "model/names_detail.h"
 
 namespace tolvane {
 namespace {
@@ -43,11 +42,18 @@ int compare_lowered(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// The FaceId order, with the digests compared as one block of bytes.
+bool id_less(const FaceId& a, const FaceId& b) {
+  const int digest = std::memcmp(a.sha256.data(), b.sha256.data(), a.sha256.size());
+  return digest != 0 ? digest < 0 : a.index < b.index;
+}
+
 // What the order inside a family reads of one face, computed once per face.
 struct MemberKey {
   std::size_t face;
   StyleSortKey style;
   std::string style_name;
+  std::string normalized_style;
 };
 
 bool member_less(const MemberKey& a, const MemberKey& b, std::span<const FaceRecord> faces) {
@@ -58,10 +64,79 @@ bool member_less(const MemberKey& a, const MemberKey& b, std::span<const FaceRec
 }
 
 MemberKey member_key(std::size_t face, std::span<const FaceRecord> faces) {
-  return {face, style_sort_key(faces[face]), style_name(faces[face])};
+  MemberKey key{face, {}, style_name(faces[face]), {}};
+  key.normalized_style = normalize_name(key.style_name);
+  key.style = model_detail::style_sort_key_of(faces[face], key.normalized_style);
+  return key;
+}
+
+// The catalogue codes as texts, and the catalogue indices in byte order of their codes.
+struct CodeOrder {
+  std::vector<std::string> codes;    // by catalogue index
+  std::vector<std::size_t> by_rank;  // catalogue index of each rank
+};
+
+const CodeOrder& code_order() {
+  static const CodeOrder& order = *[] {
+    auto* out = new CodeOrder;
+    const auto catalogue = catalogue_languages();
+    for (const auto& language : catalogue) out->codes.emplace_back(language.code);
+    out->by_rank.resize(catalogue.size());
+    std::iota(out->by_rank.begin(), out->by_rank.end(), std::size_t{0});
+    std::sort(out->by_rank.begin(), out->by_rank.end(),
+              [&](std::size_t a, std::size_t b) { return out->codes[a] < out->codes[b]; });
+    return out;
+  }();
+  return order;
 }
 
 }  // namespace
+
+LanguageCodes::LanguageCodes(std::initializer_list<std::string_view> codes) {
+  for (const std::string_view code : codes) insert(code);
+}
+
+bool LanguageCodes::insert(std::string_view code) {
+  const auto at = catalogue_index(code);
+  if (!at) return false;
+  bits_ |= 1u << *at;
+  return true;
+}
+
+bool LanguageCodes::contains(std::string_view code) const {
+  const auto at = catalogue_index(code);
+  return at && (bits_ & (1u << *at)) != 0;
+}
+
+std::size_t LanguageCodes::size() const {
+  return static_cast<std::size_t>(std::popcount(bits_));
+}
+
+LanguageCodes::iterator LanguageCodes::end() const {
+  return iterator(bits_, kCatalogueSize);
+}
+
+LanguageCodes LanguageCodes::from_bits(std::uint32_t bits) {
+  LanguageCodes codes;
+  codes.bits_ = bits & ((kCatalogueSize < 32 ? (1u << kCatalogueSize) : 0u) - 1u);
+  return codes;
+}
+
+const std::string& LanguageCodes::iterator::operator*() const {
+  const CodeOrder& order = code_order();
+  return order.codes[order.by_rank[rank_]];
+}
+
+LanguageCodes::iterator& LanguageCodes::iterator::operator++() {
+  ++rank_;
+  skip();
+  return *this;
+}
+
+void LanguageCodes::iterator::skip() {
+  const CodeOrder& order = code_order();
+  while (rank_ < kCatalogueSize && !(bits_ & (1u << order.by_rank[rank_]))) ++rank_;
+}
 
 FamilyKey family_key(const FaceRecord& face) {
   FamilyKey key;
@@ -107,80 +182,99 @@ bool family_face_less(std::size_t a, std::size_t b, std::span<const FaceRecord> 
 std::vector<Family> build_families(std::span<const FaceRecord> faces,
                                    bool show_system_private_fonts) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::unordered_map<FaceId, std::size_t, FaceIdHash> seen;  // the family of each FaceId
-  std::map<FamilyKey, std::size_t> by_key;
-  std::vector<Family> groups;
-  seen.reserve(faces.size());
+  const std::size_t n = faces.size();
 
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    const FaceRecord& face = faces[i];
-    if (!show_system_private_fonts && is_system_private(face)) continue;
-    const auto [slot, is_new] = seen.try_emplace(face.id, kNone);
-    if (is_new) {
-      const auto [entry, created] = by_key.try_emplace(family_key(face), groups.size());
-      if (created) {
-        Family family;
-        family.name = std::string(trim_white_space(display_name(face)));
-        family.representative = i;
-        groups.push_back(std::move(family));
-      }
-      slot->second = entry->second;
-    }
-    Family& family = groups[slot->second];
-    family.all_faces.push_back(i);
-    family.paths.push_back(face.path);
-    if (is_new) family.faces.push_back(i);
+  // The first face of each FaceId (in face-list order) is new; later ones join its family.
+  std::vector<std::size_t> shown;
+  shown.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (show_system_private_fonts || !is_system_private(faces[i])) shown.push_back(i);
+  std::vector<std::size_t> by_id = shown;
+  std::stable_sort(by_id.begin(), by_id.end(),
+                   [&](std::size_t a, std::size_t b) { return id_less(faces[a].id, faces[b].id); });
+  std::vector<std::size_t> first_of_id(n, kNone);
+  for (std::size_t k = 0; k < by_id.size(); ++k) {
+    const bool repeat = k > 0 && faces[by_id[k]].id == faces[by_id[k - 1]].id;
+    first_of_id[by_id[k]] = repeat ? first_of_id[by_id[k - 1]] : by_id[k];
   }
 
-  const auto catalogue = catalogue_languages();
+  // The new faces grouped by key; within a key, in face-list order. Groups come out in key
+  // order, and each group's first face creates its family.
+  std::vector<std::size_t> news;
+  for (const std::size_t i : shown)
+    if (first_of_id[i] == i) news.push_back(i);
+  std::vector<FamilyKey> keys(n);
+  for (const std::size_t i : news) keys[i] = family_key(faces[i]);
+  std::sort(news.begin(), news.end(), [&](std::size_t a, std::size_t b) {
+    const auto order = keys[a] <=> keys[b];
+    return order != 0 ? order < 0 : a < b;
+  });
   std::vector<Family> families;
-  families.reserve(groups.size());
-  for (const auto& [key, index] : by_key) {
-    Family& family = groups[index];
+  std::vector<std::size_t> family_of(n, kNone);
+  for (std::size_t k = 0; k < news.size(); ++k) {
+    const std::size_t i = news[k];
+    if (k == 0 || keys[i] != keys[news[k - 1]]) {
+      Family family;
+      family.name = std::string(trim_white_space(display_name(faces[i])));
+      family.representative = i;
+      families.push_back(std::move(family));
+    }
+    family_of[i] = families.size() - 1;
+  }
+  keys = {};
+  for (const std::size_t i : shown) {
+    Family& family = families[family_of[first_of_id[i]]];
+    family.all_faces.push_back(i);
+    if (first_of_id[i] == i) family.faces.push_back(i);
+  }
 
-    std::stable_sort(family.paths.begin(), family.paths.end(), PathLess{});
-    family.paths.erase(
-        std::unique(family.paths.begin(), family.paths.end(),
-                    [](const auto& a, const auto& b) { return compare_paths(a, b) == 0; }),
-        family.paths.end());
+  std::vector<MemberKey> members;
+  std::vector<std::pair<std::string, const std::array<std::uint8_t, 32>*>> styles;
+  for (Family& family : families) {
+    // Every file once, in path order; a stable sort keeps the first of equal paths.
+    std::vector<std::size_t> files = family.all_faces;
+    std::stable_sort(files.begin(), files.end(), [&](std::size_t a, std::size_t b) {
+      return compare_paths(faces[a].path, faces[b].path) < 0;
+    });
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (k == 0 || compare_paths(faces[files[k]].path, faces[files[k - 1]].path) != 0)
+        family.paths.push_back(faces[files[k]].path);
 
-    std::vector<MemberKey> members;
-    members.reserve(family.faces.size());
+    members.clear();
     for (const std::size_t face : family.faces) members.push_back(member_key(face, faces));
     std::stable_sort(members.begin(), members.end(), [&](const MemberKey& a, const MemberKey& b) {
       return member_less(a, b, faces);
     });
 
     // Styles and their copies: distinct file digests per normalised style name.
-    std::vector<std::pair<std::string, const std::array<std::uint8_t, 32>*>> styles;
+    styles.clear();
     std::uint32_t language_bits = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
       const FaceRecord& face = faces[members[m].face];
       family.faces[m] = members[m].face;
-      styles.emplace_back(normalize_name(members[m].style_name), &face.id.sha256);
+      styles.emplace_back(std::move(members[m].normalized_style), &face.id.sha256);
       if (!face.cmap_kind.is_unicode()) continue;
       for (const auto& row : face.languages)
         if (row.grade != Grade::None)
           if (const auto at = catalogue_index(row.code)) language_bits |= 1u << *at;
     }
     std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+      if (a.first != b.first) return a.first < b.first;
+      return std::memcmp(a.second->data(), b.second->data(), a.second->size()) < 0;
     });
     family.style_count = 0;
     family.max_copies = 1;
-    for (std::size_t s = 0; s < styles.size();) {
-      std::size_t end = s + 1;
+    for (std::size_t k = 0; k < styles.size();) {
+      std::size_t end = k + 1;
       std::size_t copies = 1;
-      for (; end < styles.size() && styles[end].first == styles[s].first; ++end)
+      for (; end < styles.size() && styles[end].first == styles[k].first; ++end)
         if (*styles[end].second != *styles[end - 1].second) ++copies;
       ++family.style_count;
       family.max_copies = std::max(family.max_copies, copies);
-      s = end;
+      k = end;
     }
     family.representative = family.faces.front();
-    for (std::size_t l = 0; l < catalogue.size(); ++l)
-      if (language_bits & (1u << l)) family.languages.emplace(catalogue[l].code);
-    families.push_back(std::move(family));
+    family.languages = LanguageCodes::from_bits(language_bits);
   }
 
   std::stable_sort(families.begin(), families.end(), [](const Family& a, const Family& b) {

@@ -59,13 +59,13 @@ std::optional<std::size_t> FaceFamilyMap::family_of(std::size_t face) const {
 
 std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_view text,
                                           std::uint64_t limit, std::span<const Family> families) {
-  std::set<std::string, std::less<>> requested;
+  LanguageCodes requested;
   std::string words;
   for (const std::string_view token : split_white_space(text)) {
     if (is_language_token(token)) {
       const CatalogueLanguage* language = resolve_catalogue_language(token.substr(5));
       if (!language) return {};
-      requested.emplace(language->code);
+      requested.insert(language->code);
       continue;
     }
     if (!words.empty()) words.push_back(' ');
@@ -115,16 +115,12 @@ std::vector<std::size_t> faces_to_families(std::span<const std::size_t> face_ind
 }
 
 std::vector<std::size_t> filter_by_languages(std::span<const std::size_t> family_indices,
-                                             const std::set<std::string, std::less<>>& requested,
+                                             const LanguageCodes& requested,
                                              std::span<const Family> families) {
   std::vector<std::size_t> out;
   out.reserve(family_indices.size());
-  for (const std::size_t f : family_indices) {
-    const bool keep = std::all_of(requested.begin(), requested.end(), [&](const std::string& c) {
-      return families[f].languages.contains(c);
-    });
-    if (keep) out.push_back(f);
-  }
+  for (const std::size_t f : family_indices)
+    if ((requested.bits() & ~families[f].languages.bits()) == 0) out.push_back(f);
   return out;
 }
 

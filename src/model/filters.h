@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,7 +48,7 @@ std::vector<std::size_t> faces_to_families(std::span<const std::size_t> face_ind
 
 // The families whose `languages` hold every requested code, in their order.
 std::vector<std::size_t> filter_by_languages(std::span<const std::size_t> family_indices,
-                                             const std::set<std::string, std::less<>>& requested,
+                                             const LanguageCodes& requested,
                                              std::span<const Family> families);
 
 bool matches_nav_view(std::size_t family, NavView view, std::span<const Family> families,

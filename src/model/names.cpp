@@ -187,23 +187,36 @@ std::strong_ordering model_detail::compare_names_with(std::string_view a, std::s
 }
 
 StyleSortKey style_sort_key(const FaceRecord& face) {
+  return model_detail::style_sort_key_of(face, normalize_name(style_name(face)));
+}
+
+StyleSortKey model_detail::style_sort_key_of(const FaceRecord& face,
+                                             std::string_view normalized_style) {
   StyleSortKey key;
   key.sloped = face.slope != Slope::Upright;
   key.weight_distance =
       static_cast<std::uint16_t>(face.weight > 400 ? face.weight - 400 : 400 - face.weight);
   key.width_distance = static_cast<std::uint16_t>(face.width > 5 ? face.width - 5 : 5 - face.width);
-  const std::string style = normalize_name(style_name(face));
   key.non_regular = true;
   for (const std::string_view word : kRegularWords)
-    if (style == word) key.non_regular = false;
+    if (normalized_style == word) key.non_regular = false;
   return key;
 }
 
 bool is_system_private(const FaceRecord& face) {
-  const std::string_view name = trim_white_space(display_name(face));
-  if (name.starts_with('.')) return true;
-  const std::filesystem::path file = face.path.filename();
-  return !file.empty() && file.native().front() == '.';
+  const std::string_view name = display_name(face);
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const std::size_t at = pos;
+    if (!is_white_space(decode_utf8_lenient(name, pos))) {
+      if (name[at] == '.') return true;
+      break;
+    }
+  }
+  // The last component of the path, read from its text: no path object is built for it.
+  const std::string_view path = face.path.native();
+  const std::string_view file = path.substr(path.rfind('/') + 1);
+  return !file.empty() && file.front() == '.';
 }
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #include "search/index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -24,6 +25,27 @@ constexpr std::uint8_t kRecentCategory = 6;
 
 enum Role : std::uint32_t { kRoleName, kRoleAlias, kRoleVocabulary, kRoleMinor };
 
+// A fast hash for short texts: eight bytes at a time, multiplied and folded.
+std::uint64_t hash_text(std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = text.size() * kMul;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 29;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = (h ^ word) * kMul;
+    h ^= h >> 29;
+  }
+  h *= kMul;
+  return h ^ (h >> 32);
+}
+
 // Distinct texts, each with a dense id in order of first appearance. Open addressing over
 // one byte buffer: a library of 20,000 faces interns millions of short texts.
 class Interner {
@@ -33,7 +55,7 @@ class Interner {
   // The id of the text, and whether it was new.
   std::pair<std::uint32_t, bool> add(std::string_view text) {
     if ((begin_.size() + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    const std::uint64_t hash = hash_text(text);
     const std::uint64_t tag = hash >> 32;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -67,7 +89,7 @@ class Interner {
     const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t slot : old) {
       if (slot == 0) continue;
-      const std::uint64_t hash = std::hash<std::string_view>{}(text((slot & 0xFFFFFFFF) - 1));
+      const std::uint64_t hash = hash_text(text((slot & 0xFFFFFFFF) - 1));
       std::size_t i = hash & mask;
       while (slots_[i] != 0) i = (i + 1) & mask;
       slots_[i] = slot;

@@ -17,7 +17,7 @@ using model_test::face;
 using model_test::with_cmap;
 using model_test::with_languages;
 using Indices = std::vector<std::size_t>;
-using Codes = std::set<std::string, std::less<>>;
+using Codes = LanguageCodes;
 
 std::vector<std::string> family_names(const std::vector<Family>& families) {
   std::vector<std::string> out;
@@ -143,6 +143,20 @@ TEST(BuildFamilies, FamilyOrder) {
   const auto families = build_families(faces, false);
   EXPECT_EQ(family_names(families),
             (std::vector<std::string>{"Amiri", "amiri", "Zapfino", "أميري", "نسخ"}));
+}
+
+TEST(LanguageCodes, CatalogueCodesInByteOrder) {
+  LanguageCodes codes = {"zh-Hans", "ar", "en", "xx"};
+  EXPECT_FALSE(codes.insert("EN"));
+  EXPECT_TRUE(codes.insert("de"));
+  EXPECT_EQ(codes.size(), 4u);
+  EXPECT_TRUE(codes.contains("zh-Hans"));
+  EXPECT_FALSE(codes.contains("xx"));
+  const std::vector<std::string> listed(codes.begin(), codes.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"ar", "de", "en", "zh-Hans"}));
+  EXPECT_TRUE(LanguageCodes{}.empty());
+  EXPECT_EQ(LanguageCodes::from_bits(codes.bits()), codes);
+  EXPECT_EQ(LanguageCodes::from_bits(0xFFFFFFFFu).size(), 31u);
 }
 
 TEST(FaceListOrder, LowerCasedNameThenId) {
