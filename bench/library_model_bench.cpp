@@ -174,6 +174,10 @@ BENCHMARK_CAPTURE(BM_Query, family_name, "kalori")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Query, no_match_both_retypings, "qzxwvj")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, one_letter, "a")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, arabic_word, "العربية")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, four_words, "kalori sans bold italic")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, four_words_no_match, "qzx wvj kyp fmb")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, words_and_language, "sans bold lang:ar")->Unit(benchmark::kMillisecond);
 
 }  // namespace
