@@ -18,14 +18,6 @@ namespace {
 
 using model_detail::catalogue_index;
 
-struct FaceIdHash {
-  std::size_t operator()(const FaceId& id) const noexcept {
-    std::uint64_t head;
-    std::memcpy(&head, id.sha256.data(), sizeof head);
-    return static_cast<std::size_t>(head ^ (std::uint64_t{id.index} * 0x9E3779B97F4A7C15ull));
-  }
-};
-
 // Byte order of the full lower-case forms, without building them while both names are ASCII
 // (ASCII lower-cases alone; anything else may depend on its neighbours).
 int compare_lowered(std::string_view a, std::string_view b) {
@@ -169,10 +161,20 @@ void sort_face_list(std::vector<FaceRecord>& faces) {
     if (names != 0) return names < 0;
     return faces[a].id < faces[b].id;
   });
-  std::vector<FaceRecord> sorted;
-  sorted.reserve(faces.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(faces[i]));
-  faces = std::move(sorted);
+  // Applied in place, cycle by cycle: a second list of 20,000 records would be fresh memory.
+  std::vector<bool> placed(faces.size(), false);
+  for (std::size_t start = 0; start < faces.size(); ++start) {
+    if (placed[start]) continue;
+    FaceRecord held = std::move(faces[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      faces[at] = std::move(faces[order[at]]);
+      placed[at] = true;
+      at = order[at];
+    }
+    faces[at] = std::move(held);
+    placed[at] = true;
+  }
 }
 
 bool family_face_less(std::size_t a, std::size_t b, std::span<const FaceRecord> faces) {
