@@ -329,6 +329,7 @@ std::vector<SearchGroup> SearchEngine::search(const SearchIndex& index, std::str
   std::sort(matched.begin(), matched.end());
   std::map<std::uint8_t, std::vector<SearchHit>> by_category;
   for (const std::uint32_t item : matched) {
+    if (item >= index.items.size()) continue;  // items taken away after the build
     const SearchItem& it = index.items[item];
     std::int32_t score = best[item];
     if (!bonus.empty())
