@@ -174,11 +174,24 @@ BENCHMARK_CAPTURE(BM_Query, family_name, "kalori")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Query, no_match_both_retypings, "qzxwvj")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, one_letter, "a")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, arabic_word, "العربية")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Query, four_words, "kalori sans bold italic")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Query, four_words_no_match, "qzx wvj kyp fmb")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, four_words, "kalori sans bold italic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, four_words_no_match, "qzx wvj kyp fmb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, words_and_language, "sans bold lang:ar")->Unit(benchmark::kMillisecond);
+
+// For comparison: one pass of the plain reading, score_item over every alias of every face
+// (a word that matches nothing then takes three such passes).
+void BM_ScoreEveryItemOnce(benchmark::State& state) {
+  const Model& m = built_model();
+  std::vector<PreparedItem> prepared;
+  for (std::size_t i = 0; i < m.index.prepared.size(); ++i) prepared.push_back(m.index.prepared[i]);
+  const std::string q = normalize_search_text("qzxwvj");
+  for (auto _ : state) {
+    std::size_t matched = 0;
+    for (const auto& item : prepared) matched += score_item(item, q).has_value();
+    benchmark::DoNotOptimize(matched);
+  }
+}
+BENCHMARK(BM_ScoreEveryItemOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
