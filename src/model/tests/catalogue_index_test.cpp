@@ -23,7 +23,9 @@ TEST(CatalogueIndex, AgreesWithTheCatalogue) {
     const CatalogueLanguage* language = find_catalogue_language(code);
     const auto at = model_detail::catalogue_index(code);
     ASSERT_EQ(at.has_value(), language != nullptr) << code;
-    if (at) EXPECT_EQ(*at, static_cast<std::size_t>(language - first)) << code;
+    if (at) {
+      EXPECT_EQ(*at, static_cast<std::size_t>(language - first)) << code;
+    }
   }
 }
 
