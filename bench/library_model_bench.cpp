@@ -140,12 +140,14 @@ void BM_SortFaceList(benchmark::State& state) {
 }
 BENCHMARK(BM_SortFaceList)->Unit(benchmark::kMillisecond);
 
+// The parts of the step; each also drops what it built.
 void BM_SearchEntries(benchmark::State& state) {
   const Model& m = built_model();
   for (auto _ : state) benchmark::DoNotOptimize(face_search_entries(m.faces));
 }
 BENCHMARK(BM_SearchEntries)->Unit(benchmark::kMillisecond);
 
+// The search entries and the index built from them.
 void BM_SearchIndex(benchmark::State& state) {
   const Model& m = built_model();
   for (auto _ : state) benchmark::DoNotOptimize(build_search_index(face_search_entries(m.faces)));
