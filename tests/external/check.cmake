@@ -10,7 +10,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Nin
 if(failed)
   message(FATAL_ERROR "configuring the outside program failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target face_records -j ${JOBS}
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target face_records
+                        library_families -j ${JOBS}
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "building the outside program failed")
@@ -20,4 +21,11 @@ execute_process(COMMAND ${BUILD_DIR}/face_records ${FONT} RESULT_VARIABLE failed
 if(failed OR NOT json MATCHES "DejaVu Sans")
   message(FATAL_ERROR "the outside program gave no record (${failed}):\n${json}")
 endif()
-message("the outside program wrote the record")
+execute_process(COMMAND ${BUILD_DIR}/library_families "dejavu lang:en" ${FONT}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE families)
+if(failed OR NOT families MATCHES "family\tDejaVu Sans\tBook\t1\t"
+   OR NOT families MATCHES "section\ten\tDejaVu Sans"
+   OR NOT families MATCHES "preview\tDejaVu Sans\ten")
+  message(FATAL_ERROR "the outside library program gave no family (${failed}):\n${families}")
+endif()
+message("the outside programs wrote the record and the family")

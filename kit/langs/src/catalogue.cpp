@@ -3,14 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "unicode_text.h"
+#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {
-
-using langs_detail::lower_case_ascii;
-using langs_detail::lower_case_full;
-using langs_detail::trim_white_space;
 
 constexpr std::array<CatalogueLanguage, kCatalogueSize> kCatalogue{{
     {"ar", "Arabic", "العربية", "العربية", "Arab",

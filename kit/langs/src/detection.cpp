@@ -9,13 +9,10 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "langs/catalogue.h"
-#include "unicode_text.h"
+#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {
-
-using langs_detail::lower_case_ascii;
-using langs_detail::trim_white_space;
 
 // Input-method files are a few lines long; anything bigger is not one of them, and a
 // device or FIFO must neither exhaust memory nor block the thread.

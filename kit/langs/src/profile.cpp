@@ -5,12 +5,10 @@
 #include <utility>
 
 #include "langs/catalogue.h"
-#include "unicode_text.h"
+#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {
-
-using langs_detail::trim_white_space;
 
 ProfileEntry* entry_with_code(Profile& profile, std::string_view code) {
   for (ProfileEntry& entry : profile.entries)

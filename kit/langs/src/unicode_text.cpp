@@ -1,4 +1,4 @@
-#include "unicode_text.h"
+#include "langs/unicode_text.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -8,14 +8,12 @@
 
 #include "base/utf8.h"
 
-namespace tolvane::langs_detail {
-namespace {
+namespace tolvane {
 
-bool is_white_space(char32_t cp) {
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+bool is_white_space(char32_t c) noexcept {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
-
-}  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
@@ -36,6 +34,10 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string lower_case_full(std::string_view text) {
+  // Most names are ASCII, whose full mapping is the ASCII one.
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return lower_case_ascii(text);
   // ICU lengths are 32-bit; no name is anywhere near this long.
   if (text.size() > (std::size_t{1} << 30)) return lower_case_ascii(text);
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(
@@ -53,4 +55,4 @@ std::string lower_case_ascii(std::string_view text) {
   return out;
 }
 
-}  // namespace tolvane::langs_detail
+}  // namespace tolvane

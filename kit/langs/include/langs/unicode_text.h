@@ -1,9 +1,15 @@
 #pragma once
 
+// Small Unicode text helpers on UTF-8 (ill-formed bytes decode leniently), in the root locale
+// so that the user's locale never changes a result.
+
 #include <string>
 #include <string_view>
 
-namespace tolvane::langs_detail {
+namespace tolvane {
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c) noexcept;
 
 // Cuts characters with the Unicode White_Space property from both ends. Ill-formed bytes
 // are never white space, so they stay.
@@ -16,4 +22,4 @@ std::string lower_case_full(std::string_view text);
 // Lower-cases ASCII A to Z only.
 std::string lower_case_ascii(std::string_view text);
 
-}  // namespace tolvane::langs_detail
+}  // namespace tolvane

@@ -1,0 +1,53 @@
+#pragma once
+
+// Small face records for the library model's tests.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fontindex/face_record.h"
+
+namespace tolvane::model_test {
+
+// A Unicode face with name ID 1 and 2, its file digest's first byte and face index given.
+inline FaceRecord face(std::string family, std::string style = "Regular", std::uint8_t digest = 1,
+                       std::uint32_t index = 0) {
+  FaceRecord r;
+  r.names.family = std::move(family);
+  r.names.subfamily = std::move(style);
+  r.id.sha256[0] = digest;
+  r.id.index = index;
+  r.path = "/fonts/" + std::to_string(digest) + ".ttf";
+  return r;
+}
+
+struct Row {
+  const char* code;
+  Grade grade = Grade::Full;
+  std::size_t missing = 0;
+};
+
+inline FaceRecord with_languages(FaceRecord r, std::initializer_list<Row> rows) {
+  for (const Row& row : rows) {
+    LanguageCoverage coverage{row.code, row.grade, {}};
+    for (std::size_t i = 0; i < row.missing; ++i) coverage.missing.push_back(U'\u0600' + i);
+    r.languages.push_back(std::move(coverage));
+  }
+  return r;
+}
+
+inline FaceRecord with_scripts(FaceRecord r, std::initializer_list<const char*> tags,
+                               Grade grade = Grade::Full) {
+  for (const char* tag : tags) r.scripts.push_back({tag, 10, 10, grade});
+  return r;
+}
+
+inline FaceRecord with_cmap(FaceRecord r, CmapKind kind) {
+  r.cmap_kind = kind;
+  return r;
+}
+
+}  // namespace tolvane::model_test
