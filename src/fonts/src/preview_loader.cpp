@@ -7,7 +7,7 @@
 #include "base/thread.h"
 #include "fontindex/face_builder.h"
 #include "glyphs/glyph_drawing.h"
-#include "preview_language.h"
+#include "model/languages.h"
 
 namespace tolvane {
 namespace {
@@ -62,7 +62,7 @@ std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const F
 
   // The loader decides from the parsed record: a request can add the raster path, never remove it.
   const bool raster_path = raster || !record->cmap_kind.is_unicode() ||
-                           previews_detail::preview_language(*record) == nullptr;
+                           preview_language_for_scripts(*record) == nullptr;
   if (raster_path) {
     step = PreviewError::NoDrawableGlyphs;
     if (stopped()) return std::nullopt;
