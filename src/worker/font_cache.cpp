@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/memory.h"
 #include "base/utf8.h"
 #include "fontindex/limits.h"
 #include "worker/data_files.h"
@@ -282,15 +283,24 @@ std::uint64_t measure_cached_file(const CachedFile& entry) {
 }
 
 LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
-  auto text = read_limited_text(data_dir / kFontCacheFileName, CacheLimits::kFileBytes);
+  const std::filesystem::path path = data_dir / kFontCacheFileName;
+  // The load allocates about five times the text: the parser's table (about the text's size),
+  // the records (about three times) and the first library's copies (in the pages of the text
+  // and the table, dropped by then). The heap is readied for it in one step.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    prepare_heap(
+        static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, CacheLimits::kFileBytes) * 5));
+  auto text = read_limited_text(path, CacheLimits::kFileBytes);
   if (!text) {
     if (is_not_found(text.error())) return {empty_cache(), std::nullopt};
     return refused(
         fmt::format("The font cache could not be read; rebuilding it: {}", text.error().text));
   }
-  if (!json_node_count_within(*text, CacheLimits::kNodes))
+  const std::uint64_t nodes = json_node_count(*text, CacheLimits::kNodes);
+  if (nodes > CacheLimits::kNodes)
     return refused("The font cache exceeds its metadata-node limit; rebuilding it");
-  auto doc = json::parse(std::move(*text));
+  // The count is a little above the parser's own for a cache we wrote: room for it all at once.
+  auto doc = json::parse(std::move(*text), {.expected_nodes = static_cast<std::size_t>(nodes)});
   if (!doc)
     return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
   const json::Value root = doc->root();

@@ -1,0 +1,62 @@
+#include "base/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The sanitizers bring their own allocator, which none of this helps.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TOLVANE_OWN_ALLOCATOR 1
+#endif
+#endif
+
+namespace tolvane {
+
+void prefault_pages(void* p, std::size_t n) noexcept {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  if (n < page || begin > UINTPTR_MAX - n) return;
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + n) / page * page;
+  if (first >= last) return;
+  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+void prepare_heap(std::size_t bytes) noexcept {
+#if defined(__GLIBC__) && !defined(TOLVANE_OWN_ALLOCATOR)
+  // How glibc's malloc behaves (mallopt(3)): a block above the mmap threshold (128 KiB in a new
+  // process) gets a mapping of its own, unmapped when freed; freeing such a block of up to
+  // 32 MiB raises the threshold to its size and the trim threshold to twice that. A thread's
+  // heap otherwise grows by the few pages each new allocation lacks, every step one mprotect
+  // and every page one fault.
+  //
+  // So: free one mapped block a little larger than `bytes`, which lets blocks of `bytes` come
+  // from the heap; then take one such block from the heap, make its pages present and free it.
+  // It merges into the top of the heap, which stays below the trim threshold and so keeps its
+  // pages for the allocations that follow.
+  constexpr std::size_t kMostPrepared = 24u << 20;
+  bytes = std::min(bytes, kMostPrepared);
+  if (bytes == 0) return;
+  // Volatile, so that neither pair is optimised away as a block nobody uses.
+  void* volatile mapped = std::malloc(bytes + (64u << 10));
+  std::free(mapped);
+  void* volatile block = std::malloc(bytes);
+  if (block == nullptr) return;
+  prefault_pages(block, bytes);
+  std::free(block);
+#else
+  (void)bytes;
+#endif
+}
+
+}  // namespace tolvane
