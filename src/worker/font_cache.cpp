@@ -34,24 +34,25 @@ bool json_node_count_within(std::string_view text, std::uint64_t limit) {
 
 std::uint64_t json_node_count(std::string_view text, std::uint64_t limit) {
   std::uint64_t count = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (!in_string) {
-      if (c == '[' || c == '{' || c == ',') {
-        ++count;
-      } else if (c == '"') {
-        in_string = true;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '"') {
+      // To the closing quote; a backslash takes the byte after it along.
+      for (;;) {
+        if (p == end) return count;
+        const char d = *p++;
+        if (d == '"') break;
+        if (d == '\\') {
+          if (p == end) return count;
+          ++p;
+        }
       }
-    } else if (escaped) {
-      escaped = false;
-    } else if (c == '\\') {
-      escaped = true;
-    } else if (c == '"') {
-      ++count;
-      in_string = false;
+    } else if (c != '[' && c != '{' && c != ',') {
+      continue;
     }
-    if (count > limit) return count;
+    if (++count > limit) return count;
   }
   return count;
 }

@@ -13,8 +13,8 @@ void prefault_pages(void* p, std::size_t n) noexcept;
 // Readies this thread's heap for a burst of allocations of about `bytes` in all (at most 24 MiB
 // are prepared): the heap grows once, with its pages present, instead of a page at a time, and
 // blocks of up to that size come from the heap, so the pages of large buffers dropped during the
-// burst serve the allocations after them. With glibc only (see heap_prepare in memory.cpp);
-// a hint that changes nothing a program can observe.
+// burst serve the allocations after them. With glibc only (memory.cpp tells how); a hint
+// that changes nothing a program can observe.
 void prepare_heap(std::size_t bytes) noexcept;
 
 }  // namespace tolvane
