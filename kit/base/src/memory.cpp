@@ -22,14 +22,23 @@
 
 namespace tolvane {
 
+namespace {
+
+// Gives the system `advice` for the whole units of `unit` bytes inside [p, p + n).
+void advise_inside(void* p, std::size_t n, std::uintptr_t unit, int advice) noexcept {
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  if (n < unit || begin > UINTPTR_MAX - n) return;
+  const std::uintptr_t first = (begin + unit - 1) / unit * unit;
+  const std::uintptr_t last = (begin + n) / unit * unit;
+  if (first >= last) return;
+  (void)::madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+}  // namespace
+
 void prefault_pages(void* p, std::size_t n) noexcept {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  if (n < page || begin > UINTPTR_MAX - n) return;
-  const std::uintptr_t first = (begin + page - 1) / page * page;
-  const std::uintptr_t last = (begin + n) / page * page;
-  if (first >= last) return;
-  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  advise_inside(p, n, page, MADV_POPULATE_WRITE);
 }
 
 void prepare_heap(std::size_t bytes) noexcept {
@@ -43,7 +52,8 @@ void prepare_heap(std::size_t bytes) noexcept {
   // So: free one mapped block a little larger than `bytes`, which lets blocks of `bytes` come
   // from the heap; then take one such block from the heap, make its pages present and free it.
   // It merges into the top of the heap, which stays below the trim threshold and so keeps its
-  // pages for the allocations that follow.
+  // pages for the allocations that follow. Where the system allows, the 2 MiB-aligned part of
+  // the block is backed by huge pages: one fault each instead of 512, all of it used anyway.
   constexpr std::size_t kMostPrepared = 24u << 20;
   bytes = std::min(bytes, kMostPrepared);
   if (bytes == 0) return;
@@ -52,6 +62,7 @@ void prepare_heap(std::size_t bytes) noexcept {
   std::free(mapped);
   void* volatile block = std::malloc(bytes);
   if (block == nullptr) return;
+  advise_inside(block, bytes, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
   prefault_pages(block, bytes);
   std::free(block);
 #else
