@@ -109,6 +109,16 @@ Child run_child(const std::vector<std::string>& argv, const std::string& home) {
   return c;
 }
 
+// The averages of the last runs, for the summary line.
+struct Summary {
+  double cached = 0, final = 0, faults = 0, scan_faults = 0, cpu = 0, scan_cpu = 0, fc_list = 0,
+         fc_list_faults = 0, fc_list_cpu = 0;
+};
+Summary& summary() {
+  static Summary s;
+  return s;
+}
+
 struct Setup {
   std::filesystem::path root, home, data;
   std::string self;
@@ -162,6 +172,13 @@ void BM_WarmStartFreshProcess(benchmark::State& state) {
   const auto avg = [&](double total) {
     return benchmark::Counter(total / static_cast<double>(state.iterations()));
   };
+  const double n = static_cast<double>(state.iterations());
+  summary().cached = cached / n;
+  summary().final = final / n;
+  summary().faults = proc_faults / n;
+  summary().scan_faults = scan_faults / n;
+  summary().cpu = proc_cpu / n;
+  summary().scan_cpu = scan_cpu / n;
   state.counters["cached_ms"] = avg(cached);
   state.counters["final_ms"] = avg(final);
   state.counters["scan_faults"] = avg(scan_faults);
@@ -175,7 +192,7 @@ BENCHMARK(BM_WarmStartFreshProcess)->UseManualTime()->Unit(benchmark::kMilliseco
 
 void BM_FcListSameFonts(benchmark::State& state) {
   const Setup& s = setup();
-  double proc_faults = 0, proc_cpu = 0;
+  double wall = 0, proc_faults = 0, proc_cpu = 0;
   for (auto _ : state) {
     const Child c = run_child({"fc-list"}, s.home);
     if (!c.ok) {
@@ -183,12 +200,17 @@ void BM_FcListSameFonts(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(c.wall_ms / 1e3);
+    wall += c.wall_ms;
     proc_faults += static_cast<double>(faults(c.usage));
     proc_cpu += cpu_ms(c.usage);
   }
   const auto avg = [&](double total) {
     return benchmark::Counter(total / static_cast<double>(state.iterations()));
   };
+  const double n = static_cast<double>(state.iterations());
+  summary().fc_list = wall / n;
+  summary().fc_list_faults = proc_faults / n;
+  summary().fc_list_cpu = proc_cpu / n;
   state.counters["proc_faults"] = avg(proc_faults);
   state.counters["proc_cpu_ms"] = avg(proc_cpu);
 }
@@ -201,5 +223,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  const Summary& m = summary();
+  if (m.cached > 0 && m.fc_list > 0) {
+    std::printf(
+        "warm start, average of fresh processes: cached library %.1f ms, final %.1f ms after the "
+        "spawn (targets 30 and 50 ms); fc-list %.1f ms for the whole process, so %.1fx and "
+        "%.1fx of it (target at most 3x)\n"
+        "page faults %.0f (%.0f in the scan), fc-list %.0f; CPU %.1f ms (%.1f in the scan), "
+        "fc-list %.1f ms\n",
+        m.cached, m.final, m.fc_list, m.cached / m.fc_list, m.final / m.fc_list, m.faults,
+        m.scan_faults, m.fc_list_faults, m.cpu, m.scan_cpu, m.fc_list_cpu);
+  }
   return 0;
 }
