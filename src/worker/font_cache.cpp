@@ -297,11 +297,15 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
     return refused(
         fmt::format("The font cache could not be read; rebuilding it: {}", text.error().text));
   }
-  const std::uint64_t nodes = json_node_count(*text, CacheLimits::kNodes);
+  return font_cache_from_text(std::move(*text));
+}
+
+LoadedCache font_cache_from_text(std::string text) {
+  const std::uint64_t nodes = json_node_count(text, CacheLimits::kNodes);
   if (nodes > CacheLimits::kNodes)
     return refused("The font cache exceeds its metadata-node limit; rebuilding it");
   // The count is a little above the parser's own for a cache we wrote: room for it all at once.
-  auto doc = json::parse(std::move(*text), {.expected_nodes = static_cast<std::size_t>(nodes)});
+  auto doc = json::parse(std::move(text), {.expected_nodes = static_cast<std::size_t>(nodes)});
   if (!doc)
     return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
   const json::Value root = doc->root();
