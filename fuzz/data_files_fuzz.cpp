@@ -32,7 +32,7 @@ using namespace tolvane;
 }
 
 // Floats beyond the 32-bit range read as infinities and are written as null, which no float
-// field accepts: such a cache reads once and then is rebuilt, as specified.
+// field accepts: such a cache reads once and is rebuilt the next time, by design.
 bool all_floats_finite(const CachedFiles& files) {
   for (const auto& [path, entry] : files)
     for (const FaceRecord& face : entry.faces) {
