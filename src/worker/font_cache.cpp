@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/memory.h"
 #include "base/utf8.h"
 #include "fontindex/limits.h"
 #include "worker/data_files.h"
@@ -33,24 +34,25 @@ bool json_node_count_within(std::string_view text, std::uint64_t limit) {
 
 std::uint64_t json_node_count(std::string_view text, std::uint64_t limit) {
   std::uint64_t count = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (!in_string) {
-      if (c == '[' || c == '{' || c == ',') {
-        ++count;
-      } else if (c == '"') {
-        in_string = true;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '"') {
+      // To the closing quote; a backslash takes the byte after it along.
+      for (;;) {
+        if (p == end) return count;
+        const char d = *p++;
+        if (d == '"') break;
+        if (d == '\\') {
+          if (p == end) return count;
+          ++p;
+        }
       }
-    } else if (escaped) {
-      escaped = false;
-    } else if (c == '\\') {
-      escaped = true;
-    } else if (c == '"') {
-      ++count;
-      in_string = false;
+    } else if (c != '[' && c != '{' && c != ',') {
+      continue;
     }
-    if (count > limit) return count;
+    if (++count > limit) return count;
   }
   return count;
 }
@@ -282,15 +284,28 @@ std::uint64_t measure_cached_file(const CachedFile& entry) {
 }
 
 LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
-  auto text = read_limited_text(data_dir / kFontCacheFileName, CacheLimits::kFileBytes);
+  const std::filesystem::path path = data_dir / kFontCacheFileName;
+  // The load allocates about five times the text: the parser's table (about the text's size),
+  // the records (about three times) and the first library's copies (in the pages of the text
+  // and the table, dropped by then). The heap is readied for it in one step.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    prepare_heap(
+        static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, CacheLimits::kFileBytes) * 5));
+  auto text = read_limited_text(path, CacheLimits::kFileBytes);
   if (!text) {
     if (is_not_found(text.error())) return {empty_cache(), std::nullopt};
     return refused(
         fmt::format("The font cache could not be read; rebuilding it: {}", text.error().text));
   }
-  if (!json_node_count_within(*text, CacheLimits::kNodes))
+  return font_cache_from_text(std::move(*text));
+}
+
+LoadedCache font_cache_from_text(std::string text) {
+  const std::uint64_t nodes = json_node_count(text, CacheLimits::kNodes);
+  if (nodes > CacheLimits::kNodes)
     return refused("The font cache exceeds its metadata-node limit; rebuilding it");
-  auto doc = json::parse(std::move(*text));
+  // The count is a little above the parser's own for a cache we wrote: room for it all at once.
+  auto doc = json::parse(std::move(text), {.expected_nodes = static_cast<std::size_t>(nodes)});
   if (!doc)
     return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
   const json::Value root = doc->root();

@@ -111,6 +111,8 @@ struct LoadedCache {
   std::optional<std::string> warning;
 };
 LoadedCache load_font_cache(const std::filesystem::path& data_dir);
+// The checks and the reading that follow the file's read, on its text.
+LoadedCache font_cache_from_text(std::string text);
 
 // Writes "font-index.json" unless nothing changed and a regular file is already there.
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,

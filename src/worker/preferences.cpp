@@ -17,7 +17,11 @@ Result<Preferences, std::string> load_preferences(const std::filesystem::path& d
     if (is_not_found(text.error())) return Preferences{};
     return fail(std::move(text.error().text));
   }
-  return json::read_text<Preferences>(std::move(*text), {.strict = true});
+  return preferences_from_json(std::move(*text));
+}
+
+Result<Preferences, std::string> preferences_from_json(std::string text) {
+  return json::read_text<Preferences>(std::move(text), {.strict = true});
 }
 
 Result<void, std::string> save_preferences(const std::filesystem::path& data_dir,

@@ -29,6 +29,9 @@ Result<Preferences, std::string> load_preferences(const std::filesystem::path& d
 Result<void, std::string> save_preferences(const std::filesystem::path& data_dir,
                                            const Preferences& preferences);
 
+// Reads the file's text (strictly: the key given twice is an error).
+Result<Preferences, std::string> preferences_from_json(std::string text);
+
 // The compact text written to the file (34 bytes for true, 35 for false).
 std::string preferences_json(const Preferences& preferences);
 

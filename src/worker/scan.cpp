@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "base/utf8.h"
 #include "fontindex/cmap.h"
@@ -33,12 +35,45 @@ bool under_any_root(const std::filesystem::path& path,
   return false;
 }
 
-// Appends the entry's faces whose FaceId has not been seen yet: the first path wins.
-void append_new_faces(const CachedFile& entry, std::set<FaceId>& seen,
-                      std::vector<FaceRecord>& out) {
-  for (const auto& face : entry.faces)
-    if (seen.insert(face.id).second) out.push_back(face);
+// The faces of the chosen entries in path order, each FaceId once: the first path wins. The
+// result is sized once and its records are copied, or moved out of the entries when `Take`.
+template <bool Take, class Files, class Chosen>
+std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
+  using Face = std::conditional_t<Take, FaceRecord, const FaceRecord>;
+  std::vector<Face*> faces;
+  for (auto& [path, entry] : files) {
+    if (entry.faces.empty() || !chosen(path, entry)) continue;
+    for (Face& face : entry.faces) faces.push_back(&face);
+  }
+  // Sorting the places by identity, then by position, puts the first of each FaceId at the
+  // head of its run.
+  std::vector<std::uint32_t> order(faces.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const auto c = faces[a]->id <=> faces[b]->id;
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::vector<bool> kept(faces.size(), false);
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && faces[order[k]]->id == faces[order[k - 1]]->id) continue;
+    kept[order[k]] = true;
+    ++count;
+  }
+  std::vector<FaceRecord> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (!kept[i]) continue;
+    if constexpr (Take) {
+      out.push_back(std::move(*faces[i]));
+    } else {
+      out.push_back(*faces[i]);
+    }
+  }
+  return out;
 }
+
+constexpr auto kEveryEntry = [](const std::filesystem::path&, const CachedFile&) { return true; };
 
 bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
   const auto now = read_stamp(path);
@@ -93,14 +128,10 @@ class Run {
     std::vector<SkippedFile> cached_skips = collect_skipped_files(old.files, roots);
     const std::uint64_t cached_skip_count = cached_skips.size();
     if (!send(SkippedFiles{std::move(cached_skips)})) return;
-    std::vector<FaceRecord> snapshot;
-    {
-      std::set<FaceId> seen;
-      for (const auto& [path, entry] : old.files) {
-        if (!entry.faces.empty() && under_any_root(path, roots) && stamp_still(path, entry.stamp))
-          append_new_faces(entry, seen, snapshot);
-      }
-    }
+    std::vector<FaceRecord> snapshot = unique_faces<false>(
+        std::as_const(old.files), [&](const std::filesystem::path& path, const CachedFile& entry) {
+          return under_any_root(path, roots) && stamp_still(path, entry.stamp);
+        });
     if (!snapshot.empty()) {
       if (!send(FaceLibrary{std::move(snapshot), cache_warning,
                             saturating_add(cached_skip_count, bad_dirs_)}))
@@ -180,7 +211,8 @@ class Run {
     std::optional<std::string> warning =
         join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
     if (!send(SkippedFiles{collect_skipped_files(fresh.files)})) return;
-    send(FaceLibrary{collect_cached_faces(fresh.files), std::move(warning),
+    // The new cache ends here, so the final library takes its records instead of copies.
+    send(FaceLibrary{unique_faces<true>(fresh.files, kEveryEntry), std::move(warning),
                      saturating_add(skipped, bad_dirs_)});
   }
 
@@ -254,10 +286,7 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
 }
 
 std::vector<FaceRecord> collect_cached_faces(const CachedFiles& files) {
-  std::vector<FaceRecord> out;
-  std::set<FaceId> seen;
-  for (const auto& [path, entry] : files) append_new_faces(entry, seen, out);
-  return out;
+  return unique_faces<false>(files, kEveryEntry);
 }
 
 std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files,

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/memory.h"
+
 namespace tolvane {
 
 void UniqueFd::reset() noexcept {
@@ -30,7 +32,11 @@ Result<std::string, IoError> read_regular_file(const std::filesystem::path& path
 
   // One byte more than the size promised shows whether the file grew.
   const std::uint64_t cap = limit + 1;
-  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size + 1, cap)), '\0');
+  const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size + 1, cap));
+  std::string bytes;
+  bytes.reserve(expected);
+  prefault_pages(bytes.data(), expected);
+  bytes.resize(expected);
   std::size_t size = 0;
   while (size < cap) {
     if (size == bytes.size()) bytes.resize(static_cast<std::size_t>(cap));

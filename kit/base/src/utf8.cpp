@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tolvane {
 namespace {
 
@@ -49,7 +52,11 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
   std::size_t pos = 0;
   const std::size_t n = bytes.size();
   while (pos < n) {
-    // Fast path over ASCII runs.
+    // Fast path over ASCII runs, eight bytes at a time.
+    for (std::uint64_t word; pos + 8 <= n; pos += 8) {
+      std::memcpy(&word, bytes.data() + pos, 8);
+      if ((word & 0x8080808080808080u) != 0) break;
+    }
     while (pos < n && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
     if (pos == n) break;
     char32_t cp;

@@ -86,3 +86,29 @@ TEST(Environment, FixedVariablesTellEmptyFromUnset) {
 
 }  // namespace
 }  // namespace tolvane
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/memory.h"
+
+namespace tolvane {
+namespace {
+
+TEST(Memory, PrefaultingAndPreparingTheHeapChangeNoContent) {
+  constexpr std::size_t kSize = 3 * 65536 + 123;
+  char* block = static_cast<char*>(std::malloc(kSize));
+  ASSERT_NE(block, nullptr);
+  for (std::size_t i = 0; i < kSize; ++i) block[i] = static_cast<char>(i * 7);
+  prefault_pages(block + 1, kSize - 1);  // unaligned ends
+  prefault_pages(block, 10);             // less than a page
+  prefault_pages(nullptr, 0);
+  prepare_heap(0);
+  prepare_heap(1 << 20);
+  prepare_heap(static_cast<std::size_t>(-1));  // only the most it prepares
+  for (std::size_t i = 0; i < kSize; ++i) ASSERT_EQ(block[i], static_cast<char>(i * 7)) << i;
+  std::free(block);
+}
+
+}  // namespace
+}  // namespace tolvane

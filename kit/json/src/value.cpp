@@ -12,6 +12,8 @@
 #include <limits>
 #include <system_error>
 
+#include "base/memory.h"
+
 namespace tolvane::json {
 namespace detail {
 
@@ -120,12 +122,13 @@ bool underflows(std::string_view token) {
 
 class Parser {
  public:
-  Parser(detail::DocumentData& doc, std::size_t max_depth)
+  Parser(detail::DocumentData& doc, std::size_t max_depth, std::size_t expected_nodes)
       : doc_(doc),
         begin_(doc.text.data()),
         end_(doc.text.data() + doc.text.size()),
         line_start_(begin_),
         max_depth_(max_depth),
+        expected_nodes_(expected_nodes),
         stack_(max_depth),
         counts_(max_depth) {}
 
@@ -191,6 +194,7 @@ class Parser {
   std::size_t count_ = 0;
   std::size_t depth_ = 0;
   const std::size_t max_depth_;
+  const std::size_t expected_nodes_;
   std::vector<std::uint32_t> stack_;   // node index of each open container
   std::vector<std::uint32_t> counts_;  // elements seen in each open container
 };
@@ -333,9 +337,10 @@ bool Parser::parse_number(char*& p, std::string& error) {
 }
 
 std::string Parser::run() {
-  capacity_ = doc_.text.size() / 8 + 16;
+  capacity_ = (expected_nodes_ != 0 ? expected_nodes_ : doc_.text.size() / 8) + 16;
   doc_.nodes = static_cast<Node*>(std::malloc(capacity_ * sizeof(Node)));
   if (doc_.nodes == nullptr) return "out of memory while parsing JSON";
+  prefault_pages(doc_.nodes, capacity_ * sizeof(Node));
 
   std::string error;
   char* p = skip_ws(begin_);
@@ -462,7 +467,7 @@ Result<Document, std::string> parse(std::string text, const ParseOptions& option
     return fail(std::string("JSON text is not valid UTF-8"));
   auto data = std::make_unique<detail::DocumentData>();
   data->text = std::move(text);
-  Parser parser(*data, options.max_depth);
+  Parser parser(*data, options.max_depth, options.expected_nodes);
   std::string error = parser.run();
   if (!error.empty()) return fail(std::move(error));
   return detail::DocumentAccess::make(std::move(data));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,23 @@ TEST(JsonValue, NestingUpTo128LevelsParses) {
   EXPECT_FALSE(parse(std::string(1'000'000, '[')));
   EXPECT_TRUE(parse("[[1]]", {.max_depth = 2}));
   EXPECT_FALSE(parse("[[1]]", {.max_depth = 1}));
+}
+
+TEST(JsonValue, ACountedNodeNumberOnlySizesTheTable) {
+  std::string big = "[";
+  for (int i = 0; i < 50'000; ++i) big += R"({"k":[1,"v"]},)";
+  big += "0]";
+  for (const std::string& text : {std::string(R"([{"a":[1,2,{"b":null}]},"c"])"), big}) {
+    std::vector<std::size_t> sizes;
+    for (const std::size_t expected : {0, 1, 7, 1'000'000}) {
+      auto doc = parse(text, {.expected_nodes = expected});
+      ASSERT_TRUE(doc) << doc.error();
+      sizes.push_back(doc->root().size());
+      const Value last = *std::next(doc->root().elements().begin(), doc->root().size() - 1);
+      EXPECT_TRUE(last.kind() == Kind::UInt || last.kind() == Kind::String);
+    }
+    EXPECT_EQ(sizes, std::vector<std::size_t>(4, sizes[0]));
+  }
 }
 
 TEST(JsonValue, SyntaxErrorsNameTheProblemAndPosition) {

@@ -213,6 +213,9 @@ class Document {
 
 struct ParseOptions {
   std::size_t max_depth = 128;  // arrays and objects nested deeper fail to parse
+  // About how many values and keys the text holds, when the caller has counted them: room for
+  // that many is made at once instead of growing step by step.
+  std::size_t expected_nodes = 0;
 };
 
 // Texts longer than this fail to parse (the node layout holds 28-bit lengths).

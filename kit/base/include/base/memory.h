@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tolvane {
+
+// Makes the whole pages inside [p, p + n) present and writable in one call, for a large buffer
+// that is about to be filled anyway: a fresh page touched on its own costs a page fault, which
+// on a virtual machine is a good part of the time of reading a few megabytes. Only a hint: the
+// content does not change, and nothing happens where the system cannot do it.
+void prefault_pages(void* p, std::size_t n) noexcept;
+
+// Readies this thread's heap for a burst of allocations of about `bytes` in all (at most 24 MiB
+// are prepared): the heap grows once, with its pages present, instead of a page at a time, and
+// blocks of up to that size come from the heap, so the pages of large buffers dropped during the
+// burst serve the allocations after them. With glibc only (memory.cpp tells how); a hint
+// that changes nothing a program can observe.
+void prepare_heap(std::size_t bytes) noexcept;
+
+}  // namespace tolvane
