@@ -194,6 +194,18 @@ std::uint32_t FontFace::glyph_for(char32_t c) const {
   return g;
 }
 
+const FontFace::Extents& FontFace::extents(std::uint32_t glyph) const {
+  auto it = extents_.find(glyph);
+  if (it != extents_.end()) return it->second;
+  hb_glyph_extents_t e{};
+  Extents out;
+  if (hb_font_get_glyph_extents(hb_font_, glyph, &e)) {
+    out = Extents{static_cast<float>(e.x_bearing), static_cast<float>(e.y_bearing),
+                  static_cast<float>(e.width), static_cast<float>(e.height)};
+  }
+  return extents_.emplace(glyph, out).first->second;
+}
+
 FT_FaceRec_* FontFace::ft_face() const {
   if (!ft_tried_) {
     ft_tried_ = true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gui/fonts.h"
@@ -48,6 +49,15 @@ class FontFace {
   float descender() const { return descender_; }  // font units, a positive depth
   bool usable() const { return glyph_count_ > 0; }
   std::uint64_t serial() const { return serial_; }
+  // The outline box of a glyph in font units (x, y of the top left with y up, width, height);
+  // remembered per glyph.
+  struct Extents {
+    float x_bearing = 0.0f;
+    float y_bearing = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+  };
+  const Extents& extents(std::uint32_t glyph) const;
   // The FreeType face, or null when FreeType refuses the bytes.
   FT_FaceRec_* ft_face() const;
 
@@ -57,6 +67,7 @@ class FontFace {
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* hb_font_ = nullptr;
   mutable FT_FaceRec_* ft_face_ = nullptr;
+  mutable std::unordered_map<std::uint32_t, Extents> extents_;
   mutable bool ft_tried_ = false;
   float upem_ = 1000.0f;
   float ascender_ = 800.0f;

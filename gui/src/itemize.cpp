@@ -262,6 +262,24 @@ std::vector<ScriptRun> script_runs(std::string_view text) {
 }
 
 std::vector<bool> grapheme_starts(const TextIndex& index) {
+  // Most interface text has no character that joins a grapheme (no marks, joiners, Hangul
+  // jamo, emoji modifiers or regional indicators): then every character but the LF of a CR LF
+  // starts one, and the break iterator is not needed.
+  bool simple = true;
+  for (char32_t c : index.chars()) {
+    const auto gcb = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+    if (gcb != U_GCB_OTHER && gcb != U_GCB_CR && gcb != U_GCB_LF && gcb != U_GCB_CONTROL) {
+      simple = false;
+      break;
+    }
+  }
+  if (simple) {
+    std::vector<bool> starts(index.char_count(), true);
+    for (std::size_t c = 1; c < starts.size(); ++c) {
+      if (index.chars()[c] == U'\n' && index.chars()[c - 1] == U'\r') starts[c] = false;
+    }
+    return starts;
+  }
   std::vector<bool> starts(index.char_count(), false);
   for (std::size_t c : boundaries(index, 0, index.char_count(), UBRK_CHARACTER)) {
     if (c < starts.size()) starts[c] = true;

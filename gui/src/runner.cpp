@@ -210,6 +210,10 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
 
   CreationContext cc{*ctx};
   std::unique_ptr<App> app = create ? create(cc) : nullptr;
+  if (!app) {
+    ImGui_ImplOpenGL3_Shutdown();
+    return fail(RunError{"The application could not be created"});
+  }
 
   const auto start = std::chrono::steady_clock::now();
   auto now = [&start] {

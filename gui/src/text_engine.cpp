@@ -214,7 +214,23 @@ TextRef TextEngine::layout_uncached(std::string_view text_in, const TextFormat& 
 
     std::vector<float> advance(pe - pb, 0.0f);
     for (Item& item : items) {
-      if (item.font >= 0) {
+      bool only_space = item.font >= 0;
+      for (std::size_t c = item.begin; c < item.end && only_space; ++c) {
+        only_space = chars[c] == U' ' || chars[c] == U'\u00A0';
+      }
+      if (only_space) {
+        // Spaces between runs of other fonts: no shaping needed (nothing to substitute or
+        // kern within the run), which spares a shaper call per word in mixed text.
+        const FontFace& face = *fam.faces[item.font];
+        const float s = px_per_unit(item.font);
+        for (std::size_t k = 0; k < item.end - item.begin; ++k) {
+          const std::size_t c = item.level % 2 ? item.end - 1 - k : item.begin + k;
+          const std::uint32_t gid = face.glyph_for(para[idx.utf16_of_char(c) - u0]);
+          item.glyphs.push_back(RawGlyph{gid, static_cast<std::uint32_t>(c),
+                                         hb_font_get_glyph_h_advance(face.hb(), gid) * s, 0.0f,
+                                         0.0f});
+        }
+      } else if (item.font >= 0) {
         const FontFace& face = *fam.faces[item.font];
         const float s = px_per_unit(item.font);
         hb_buffer_clear_contents(buffer_);
@@ -436,11 +452,8 @@ TextRef TextEngine::layout_uncached(std::string_view text_in, const TextFormat& 
   Rect ink = Rect::nothing();
   for (const TextGlyph& g : out->glyphs_) {
     const TextFont& font = out->fonts_[g.font];
-    hb_glyph_extents_t ext{};
-    if (!hb_font_get_glyph_extents(font.face->hb(), g.glyph_id, &ext) || ext.width == 0 ||
-        ext.height == 0) {
-      continue;
-    }
+    const FontFace::Extents& ext = font.face->extents(g.glyph_id);
+    if (ext.width == 0.0f || ext.height == 0.0f) continue;
     const float s = font.size / font.face->units_per_em();
     const float x0 = g.pos.x + ext.x_bearing * s;
     const float x1 = x0 + ext.width * s;
