@@ -148,6 +148,8 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
     Vec2 content;
   };
   WindowState& st = ctx.memory().data<WindowState>(id.with("state"));
+  const bool first = !st.seen;
+  const Vec2 last_content = st.content;
   const TextRef title = o.title.layout(ctx, TextStyle::Heading);
   const float title_h = std::ceil(title->size().y) + 12.0f;
   const Margin m = s.window_margin;
@@ -214,7 +216,10 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   p.line_segment({bar.min.x, bar.max.y}, {bar.max.x, bar.max.y}, s.window_stroke);
   if (drag.dragged) ImGui::SetWindowPos(w, wr.min + drag.drag_delta, ImGuiCond_Always);
   if (fit_height) ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
-  if (drag.dragged || fit_height != st.seen) ctx.request_repaint();
+  // The first frame and a changed content size settle the window's size in the next frame.
+  if (drag.dragged || first || (fit_height && std::fabs(last_content.y - st.content.y) > 0.5f)) {
+    ctx.request_repaint();
+  }
   ImGui::End();
   root.report(Role::Window, title->text(), Response{});
   ctx.impl().access_current.back().rect = frame_rect;

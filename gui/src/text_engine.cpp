@@ -133,6 +133,7 @@ TextRef TextEngine::layout_uncached(std::string_view text_in, const TextFormat& 
   const auto chars = idx.chars();
   const std::size_t n = idx.char_count();
   const ResolvedFamily& fam = fonts_.family(fmt.font.family);
+  out->resolved_family_ = fam.family;
   const float size = std::isfinite(fmt.font.size) ? std::clamp(fmt.font.size, 0.0f, 4096.0f) : 0.0f;
   const std::uint8_t base_level = fmt.rtl ? 1 : 0;
 

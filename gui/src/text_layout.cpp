@@ -103,6 +103,7 @@ TextRef compose_text(std::string text, TextFormat format, std::span<const Compos
   auto out = std::make_shared<LaidOutText>();
   out->text_ = std::move(text);
   out->format_ = std::move(format);
+  out->resolved_family_ = out->format_.font.family;
   out->index_ = TextIndex(out->text_);
   const std::size_t n = out->index_.char_count();
   out->chars_.resize(n);

@@ -238,6 +238,10 @@ TEST(FontDefinitions, ReplacedWholeFromTheNextFrameAndReadable) {
   ASSERT_EQ(t->glyphs().size(), 1u);
   EXPECT_EQ(key_of(*t, t->glyphs()[0]), "preview-x-0");
   EXPECT_NE(t->glyphs()[0].glyph_id, 0u);
+  EXPECT_EQ(t->resolved_family(), FontFamily::named("preview-x-0"));
+  // A family that is not installed lays out in the proportional one, and says so.
+  const TextRef missing = ctx.layout("a", format(16, false, FontFamily::named("preview-gone")));
+  EXPECT_EQ(missing->resolved_family(), FontFamily::proportional());
 
   // A laid-out text keeps its face alive after the definitions drop it.
   ctx.set_font_definitions(FontDefinitions::interface_defaults());

@@ -254,6 +254,7 @@ TEST(Windows, TitleCloseButtonAndDefaultSize) {
            [&](Ui& ui) { label(ui, "Apache License"); });
   };
   h.run_frames(2, body);
+  EXPECT_FALSE(h.run_frame(body).repaint) << "a settled window asks for no more frames";
   const auto w = node(h, Role::Window, "Open-source licences");
   ASSERT_TRUE(w);
   EXPECT_FLOAT_EQ(w->rect.width(), 680.0f);

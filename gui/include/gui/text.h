@@ -108,6 +108,9 @@ class LaidOutText {
   std::span<const CharBox> chars() const { return chars_; }
   std::span<const TextFont> fonts() const { return fonts_; }
   const TextIndex& index() const { return index_; }
+  // The family the glyphs were chosen from: the format's, or the proportional family standing
+  // in for a family the installed definitions do not have.
+  const FontFamily& resolved_family() const { return resolved_family_; }
 
   // The layout rectangle, from (0, 0) to (widest row, sum of row heights).
   Rect rect() const { return rect_; }
@@ -130,6 +133,7 @@ class LaidOutText {
   friend TextRef compose_text(std::string, TextFormat, std::span<const ComposedRow>);
   std::string text_;
   TextFormat format_;
+  FontFamily resolved_family_;
   TextIndex index_;
   std::vector<TextRow> rows_;
   std::vector<TextGlyph> glyphs_;
