@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "gui/containers.h"
 #include "gui/context.h"
 #include "gui/headless.h"
 
@@ -267,6 +269,51 @@ TEST(FontFace, HostileBytesLayOutAsMissingGlyphs) {
     ASSERT_EQ(t->glyphs().size(), 3u);
     for (const TextGlyph& g : t->glyphs()) EXPECT_EQ(g.glyph_id, 0u);
     EXPECT_GT(t->size().y, 0.0f);
+  });
+}
+
+}  // namespace
+}  // namespace tolvane::gui
+
+namespace tolvane::gui {
+namespace {
+
+TEST(TextLayout, HostileTextsAndSizesLayOutWithoutHarm) {
+  HeadlessRunner h;
+  std::string marks = "\u0628";
+  for (int i = 0; i < 500; ++i) marks += "\u064E";
+  const std::string texts[] = {
+      std::string("\xED\xA0\x80\xC0\xAF\xFF", 6),  // a surrogate, an overlong, a stray byte
+      std::string("a\0b\r\n\t\u2029c", 9),
+      marks,
+      "\u202E\u2067abc\u2069\u202C \u200D\u200C\uFEFF",
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1F8\U0001F1E6",
+      std::string(3000, 'W'),
+  };
+  const float sizes[] = {13.0f, 0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), 5000.0f};
+  const float wraps[] = {std::numeric_limits<float>::infinity(), 0.0f, 30.0f};
+  h.run_frame([&](Context& ctx) {
+    central_panel(ctx, [&](Ui& ui) {
+      for (const std::string& text : texts) {
+        for (float size : sizes) {
+          for (float wrap : wraps) {
+            for (int mode = 0; mode < 3; ++mode) {
+              TextFormat f = format(size, mode > 0);
+              f.bidi = mode == 2;
+              f.wrap_width = wrap;
+              const TextRef t = ctx.layout(text, f);
+              EXPECT_EQ(t->chars().size(), t->char_count());
+              EXPECT_FALSE(t->rows().empty());
+              for (const TextGlyph& g : t->glyphs()) EXPECT_LE(g.char_index, t->char_count());
+              (void)t->caret_at({5.0f, 5.0f});
+              (void)t->caret_rect(t->char_count());
+              (void)t->selection_rects(0, t->char_count());
+              ui.painter().text({10.0f, 10.0f}, *t, Color::white());
+            }
+          }
+        }
+      }
+    });
   });
 }
 
