@@ -485,6 +485,10 @@ void Context::set_font_definitions(FontDefinitions defs) {
 std::shared_ptr<const FontDefinitions> Context::font_definitions() const {
   return impl_->fonts.installed();
 }
+FontDefinitions Context::next_font_definitions() const {
+  if (impl_->fonts.pending()) return *impl_->fonts.pending();
+  return *impl_->fonts.installed();
+}
 TextRef Context::layout(std::string_view text, const TextFormat& format) {
   return impl_->text.layout(text, format);
 }

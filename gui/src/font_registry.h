@@ -93,6 +93,7 @@ class FontRegistry {
   // Installs pending definitions; true when they changed.
   bool apply_pending();
   std::shared_ptr<const FontDefinitions> installed() const { return installed_; }
+  const std::optional<FontDefinitions>& pending() const { return pending_; }
   const ResolvedFamily& family(const FontFamily& f) const;
   std::uint64_t generation() const { return generation_; }
 

@@ -234,6 +234,7 @@ TEST(FontDefinitions, ReplacedWholeFromTheNextFrameAndReadable) {
   defs.families[FontFamily::named("preview-x-0")] = {"preview-x-0"};
   ctx.set_font_definitions(defs);
   EXPECT_EQ(ctx.font_definitions()->font_count(), 5u) << "not before the next frame";
+  EXPECT_EQ(ctx.next_font_definitions().font_count(), 6u);
   h.run_frame({});
   EXPECT_EQ(ctx.font_definitions()->font_count(), 6u);
   const TextRef t = ctx.layout("\u0628", format(16, true, FontFamily::named("preview-x-0")));

@@ -80,6 +80,10 @@ class Context {
   void set_font_definitions(FontDefinitions defs);
   // The installed definitions (read-only, shared).
   std::shared_ptr<const FontDefinitions> font_definitions() const;
+  // What the next frame will install: the definitions set in this frame, else the installed
+  // ones. Start from these to add to the definitions twice in one frame without losing the
+  // first change.
+  FontDefinitions next_font_definitions() const;
   // Lays a text out (cached by text, family, size, colour, direction and wrap width).
   TextRef layout(std::string_view text, const TextFormat& format);
   TextRef layout(std::string_view text, FontId font, std::optional<Color> color = std::nullopt,

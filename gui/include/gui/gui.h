@@ -28,6 +28,7 @@
 //   painter.h    Painter: rects, lines, polylines, convex fills, circles, triangles, images
 //                (TextureHandle, uv sub-rectangle, tint), text (optional per-vertex colour), clip.
 //   context.h    Context: layout() (LRU-cached), set_font_definitions() (next frame),
+//                next_font_definitions() (to change them twice in a frame),
 //                font_definitions(), style, input(), memory() (typed values by Id), focus,
 //                request_repaint(_after), repaint_handle() (any thread), request_screenshot(),
 //                close(), copy_text(), load_texture(), access_log() / find_access().
