@@ -1,0 +1,489 @@
+#include "gui/containers.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "context_impl.h"
+
+namespace tolvane::gui {
+
+namespace {
+
+std::string window_name(const char* prefix, Id id) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "##%s%016llx", prefix,
+                static_cast<unsigned long long>(id.value()));
+  return buf;
+}
+
+constexpr ImGuiWindowFlags kPlainWindow =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse |
+    ImGuiWindowFlags_NoFocusOnAppearing;
+
+// Splits a draw list so a background can be painted after (under) the content it fits.
+struct Underlay {
+  ImDrawList* list;
+  ImDrawListSplitter splitter;
+  explicit Underlay(ImDrawList* l) : list(l) {
+    if (list != nullptr) {
+      splitter.Split(list, 2);
+      splitter.SetCurrentChannel(list, 1);
+    }
+  }
+  void background() {
+    if (list != nullptr) splitter.SetCurrentChannel(list, 0);
+  }
+  ~Underlay() {
+    if (list != nullptr) splitter.Merge(list);
+  }
+};
+
+void panel(Context& ctx, std::string_view id, const Rect& rect,
+           const std::function<void(Ui&)>& body, const PanelOptions& o,
+           int edge /* 0 none, 1 bottom, 2 top, 3 right, 4 left */) {
+  ContextImpl& impl = ctx.impl();
+  ImGuiWindow* w = impl.begin_root();
+  const Style& s = ctx.style();
+  Painter p(ctx, w->DrawList, rect);
+  p.rect_filled(rect, 0.0f, o.fill.value_or(s.panel_fill));
+  const Margin m = o.inner_margin.value_or(s.panel_margin);
+  Ui ui(ctx, w, Id::make("panel", id), m.shrink(rect), rect, o.layout);
+  body(ui);
+  if (o.separator && edge != 0) {
+    const Stroke line{1.0f, s.noninteractive.bg_stroke.color};
+    switch (edge) {
+      case 1:
+        p.line_segment({rect.min.x, rect.max.y - 0.5f}, {rect.max.x, rect.max.y - 0.5f}, line);
+        break;
+      case 2:
+        p.line_segment({rect.min.x, rect.min.y + 0.5f}, {rect.max.x, rect.min.y + 0.5f}, line);
+        break;
+      case 3:
+        p.line_segment({rect.max.x - 0.5f, rect.min.y}, {rect.max.x - 0.5f, rect.max.y}, line);
+        break;
+      case 4:
+        p.line_segment({rect.min.x + 0.5f, rect.min.y}, {rect.min.x + 0.5f, rect.max.y}, line);
+        break;
+      default: break;
+    }
+  }
+  ImGui::End();
+}
+
+}  // namespace
+
+Rect available_panel_rect(const Context& ctx) {
+  return ctx.impl().root_available;
+}
+
+void top_panel(Context& ctx, std::string_view id, float height,
+               const std::function<void(Ui&)>& body, const PanelOptions& options) {
+  Rect& avail = ctx.impl().root_available;
+  height = std::clamp(height, 0.0f, avail.height());
+  const Rect r{avail.min, {avail.max.x, avail.min.y + height}};
+  avail.min.y += height;
+  panel(ctx, id, r, body, options, 1);
+}
+
+void bottom_panel(Context& ctx, std::string_view id, float height,
+                  const std::function<void(Ui&)>& body, const PanelOptions& options) {
+  Rect& avail = ctx.impl().root_available;
+  height = std::clamp(height, 0.0f, avail.height());
+  const Rect r{{avail.min.x, avail.max.y - height}, avail.max};
+  avail.max.y -= height;
+  panel(ctx, id, r, body, options, 2);
+}
+
+void side_panel(Context& ctx, std::string_view id, Side side, float width,
+                const std::function<void(Ui&)>& body, const PanelOptions& options) {
+  Rect& avail = ctx.impl().root_available;
+  width = std::clamp(width, 0.0f, avail.width());
+  Rect r;
+  if (side == Side::Left) {
+    r = Rect{avail.min, {avail.min.x + width, avail.max.y}};
+    avail.min.x += width;
+  } else {
+    r = Rect{{avail.max.x - width, avail.min.y}, avail.max};
+    avail.max.x -= width;
+  }
+  panel(ctx, id, r, body, options, side == Side::Left ? 3 : 4);
+}
+
+void central_panel(Context& ctx, const std::function<void(Ui&)>& body,
+                   const PanelOptions& options) {
+  Rect& avail = ctx.impl().root_available;
+  const Rect r = avail;
+  avail = Rect{avail.max, avail.max};
+  panel(ctx, "central", r, body, options, 0);
+}
+
+Response frame(Ui& ui, const FrameOptions& o, const std::function<void(Ui&)>& body) {
+  Underlay under(ui.window() != nullptr ? ui.window()->DrawList : nullptr);
+  const Rect avail = ui.available_rect();
+  Ui inner = ui.child(
+      o.inner_margin.shrink(avail),
+      Layout::top_down(ui.layout().main == Direction::RightToLeft ? Align::Max : Align::Min));
+  body(inner);
+  Rect used = inner.min_rect();
+  if (!used.is_finite()) used = Rect{inner.max_rect().min, inner.max_rect().min};
+  const Rect outer = o.inner_margin.expand(used);
+  under.background();
+  ui.painter().rect(outer, o.rounding, o.fill, o.stroke);
+  return ui.allocate_rect(outer, Sense::hover());
+}
+
+bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>& body) {
+  if (o.open != nullptr && !*o.open) return false;
+  ContextImpl& impl = ctx.impl();
+  const Style& s = ctx.style();
+  const Id id = Id::make("window", o.id);
+  struct WindowState {
+    bool seen = false;
+    Vec2 content;
+  };
+  WindowState& st = ctx.memory().data<WindowState>(id.with("state"));
+  const bool first = !st.seen;
+  const Vec2 last_content = st.content;
+  const TextRef title = o.title.layout(ctx, TextStyle::Heading);
+  const float title_h = std::ceil(title->size().y) + 12.0f;
+  const Margin m = s.window_margin;
+  Vec2 size = o.default_size;
+  if (size.x <= 0.0f) size.x = std::max(st.content.x + m.sum().x, 200.0f);
+  const bool fit_height = size.y <= 0.0f;
+  if (fit_height) size.y = title_h + m.sum().y + (st.seen ? st.content.y : 100.0f);
+  if (o.resizable && !fit_height) {
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+  } else {
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  }
+  const Vec2 pos = o.default_pos.value_or(impl.screen.center() - size / 2.0f);
+  ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
+  const std::string name = window_name("w", id);
+  ImGui::Begin(name.c_str(), nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav |
+                   (o.resizable && !fit_height ? 0 : ImGuiWindowFlags_NoResize));
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  impl.register_layer(w, LayerOrder::Middle);
+  const Rect wr = Rect::from_min_size(w->Pos, w->Size);
+  Ui root(ctx, w, id, wr, wr, Layout::top_down());
+  impl.interact(root, wr, id.with("background"), Sense::click_only());  // blocks what lies below
+  Underlay under(w->DrawList);
+
+  // Title bar: dragging it moves the window; the close button sits at the right.
+  const Rect bar{wr.min, {wr.max.x, wr.min.y + title_h}};
+  Response drag = impl.interact(root, bar, id.with("title"), Sense::drag_only());
+  Painter p = root.painter();
+  float close_w = 0.0f;
+  if (o.open != nullptr) {
+    close_w = title_h - 8.0f;
+    const Rect cr{{bar.max.x - 4.0f - close_w, bar.min.y + 4.0f},
+                  {bar.max.x - 4.0f, bar.max.y - 4.0f}};
+    Response close = impl.interact(root, cr, id.with("close"), Sense::click_only());
+    if (close.hovered) p.rect_filled(cr, 4.0f, s.hovered.weak_bg_fill);
+    const TextRef x =
+        ctx.layout("\u00D7", FontId{title->format().font.size, FontFamily::proportional()});
+    p.text(cr.center() - x->size() / 2.0f, *x, close.hovered ? s.strong_text : s.text_color());
+    root.report(Role::Button, "\u00D7", close);
+    if (close.clicked) *o.open = false;
+  }
+  const float tx = title->format().rtl ? bar.max.x - m.right - close_w - 4.0f - title->size().x
+                                       : bar.min.x + m.left;
+  p.with_clip_rect(bar).text({tx, bar.center().y - title->size().y / 2.0f}, *title, s.strong_text);
+
+  const float body_bottom =
+      fit_height ? std::numeric_limits<float>::infinity() : wr.max.y - m.bottom;
+  Ui ui(ctx, w, id.with("body"),
+        Rect{{wr.min.x + m.left, bar.max.y + m.top}, {wr.max.x - m.right, body_bottom}},
+        Rect{{wr.min.x, bar.max.y}, wr.max}, Layout::top_down());
+  body(ui);
+  Rect used = ui.min_rect();
+  if (!used.is_finite()) used = Rect{ui.max_rect().min, ui.max_rect().min};
+  st.content = used.size();
+  st.seen = true;
+  Rect frame_rect = wr;
+  if (fit_height) frame_rect.max.y = used.max.y + m.bottom;
+  under.background();
+  p.rect(frame_rect, s.window_rounding, s.window_fill, s.window_stroke);
+  p.line_segment({bar.min.x, bar.max.y}, {bar.max.x, bar.max.y}, s.window_stroke);
+  if (drag.dragged) ImGui::SetWindowPos(w, wr.min + drag.drag_delta, ImGuiCond_Always);
+  if (fit_height) ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
+  // The first frame and a changed content size settle the window's size in the next frame.
+  if (drag.dragged || first || (fit_height && std::fabs(last_content.y - st.content.y) > 0.5f)) {
+    ctx.request_repaint();
+  }
+  ImGui::End();
+  root.report(Role::Window, title->text(), Response{});
+  ctx.impl().access_current.back().rect = frame_rect;
+  ctx.impl().access_current.back().id = id;
+  return true;
+}
+
+bool modal(Context& ctx, std::string_view id_text, const std::function<void(Ui&)>& body) {
+  ContextImpl& impl = ctx.impl();
+  const Style& s = ctx.style();
+  const Id id = Id::make("modal", id_text);
+  bool close = false;
+  {
+    const std::string name = window_name("mb", id);
+    ImGui::SetNextWindowPos(impl.screen.min);
+    ImGui::SetNextWindowSize(impl.screen.size());
+    ImGui::Begin(name.c_str(), nullptr, kPlainWindow);
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    impl.register_layer(w, LayerOrder::Foreground);
+    Ui ui(ctx, w, id, impl.screen, impl.screen, Layout::top_down());
+    ui.painter().rect_filled(impl.screen, 0.0f, s.modal_backdrop);
+    close = impl.interact(ui, impl.screen, id.with("backdrop"), Sense::click_only()).clicked;
+    ImGui::End();
+  }
+  struct DialogState {
+    Vec2 size{480.0f, 200.0f};
+  };
+  DialogState& st = ctx.memory().data<DialogState>(id.with("state"));
+  const Vec2 pos = impl.screen.center() - st.size / 2.0f;
+  const std::string name = window_name("md", id);
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(st.size);
+  ImGui::Begin(name.c_str(), nullptr, kPlainWindow);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  impl.register_layer(w, LayerOrder::Foreground);
+  const Rect wr = Rect::from_min_size(pos, st.size);
+  Ui root(ctx, w, id, impl.screen, impl.screen, Layout::top_down());
+  impl.interact(root, wr, id.with("background"), Sense::click_only());
+  Underlay under(w->DrawList);
+  const Margin m = s.window_margin;
+  Ui ui(ctx, w, id.with("body"),
+        Rect{{pos.x + m.left, pos.y + m.top},
+             {impl.screen.max.x - m.right, std::numeric_limits<float>::infinity()}},
+        impl.screen, Layout::top_down());
+  body(ui);
+  Rect used = ui.min_rect();
+  if (!used.is_finite()) used = Rect{ui.max_rect().min, ui.max_rect().min};
+  const Rect frame_rect{pos, used.max + Vec2{m.right, m.bottom}};
+  under.background();
+  root.painter().rect(frame_rect, s.window_rounding, s.window_fill, s.window_stroke);
+  const Vec2 new_size = frame_rect.size();
+  if (std::fabs(new_size.x - st.size.x) > 0.5f || std::fabs(new_size.y - st.size.y) > 0.5f) {
+    st.size = new_size;
+    ctx.request_repaint();  // centred again with the measured size
+  }
+  ImGui::SetWindowSize(w, new_size, ImGuiCond_Always);
+  ImGui::End();
+  AccessNode n;
+  n.role = Role::Dialog;
+  n.label = std::string(id_text);
+  n.rect = frame_rect;
+  n.id = id;
+  ctx.report_access(std::move(n));
+  return close;
+}
+
+Rect area(Context& ctx, const AreaOptions& o, const std::function<void(Ui&)>& body) {
+  ContextImpl& impl = ctx.impl();
+  const Id id = Id::make("area", o.id);
+  struct AreaState {
+    Vec2 size;
+  };
+  AreaState& st = ctx.memory().data<AreaState>(id.with("state"));
+  const Vec2 max_size = o.size.value_or(impl.screen.max - o.pos);
+  const std::string name = window_name("a", id);
+  ImGui::SetNextWindowPos(o.pos);
+  ImGui::SetNextWindowSize(
+      o.size.value_or(Vec2{std::max(st.size.x, 1.0f), std::max(st.size.y, 1.0f)}));
+  ImGui::Begin(name.c_str(), nullptr,
+               kPlainWindow | (o.interactive ? 0 : ImGuiWindowFlags_NoInputs));
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  impl.register_layer(w,
+                      o.layer == AreaLayer::Tooltip ? LayerOrder::Tooltip : LayerOrder::Foreground);
+  Ui ui(ctx, w, id, Rect::from_min_size(o.pos, max_size), impl.screen, Layout::top_down());
+  ui.set_interactive(o.interactive);
+  body(ui);
+  Rect used = o.size ? Rect::from_min_size(o.pos, *o.size) : ui.min_rect().union_with(o.pos);
+  if (!used.is_finite()) used = Rect{o.pos, o.pos};
+  st.size = used.max - o.pos;
+  ImGui::SetWindowSize(w, Vec2{std::max(st.size.x, 1.0f), std::max(st.size.y, 1.0f)},
+                       ImGuiCond_Always);
+  ImGui::End();
+  return used;
+}
+
+void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body) {
+  const auto p = ctx.input().pointer_pos();
+  if (!p) return;
+  struct TipState {
+    Vec2 size;
+  };
+  TipState& st = ctx.memory().data<TipState>(id.with("tip-size"));
+  const Rect screen = ctx.screen_rect();
+  Vec2 pos = *p + Vec2{12.0f, 18.0f};
+  if (pos.x + st.size.x > screen.max.x) pos.x = std::max(screen.min.x, screen.max.x - st.size.x);
+  if (pos.y + st.size.y > screen.max.y) pos.y = std::max(screen.min.y, p->y - 8.0f - st.size.y);
+  const Style& s = ctx.style();
+  const Rect used =
+      area(ctx, {"tooltip", pos, AreaLayer::Tooltip, false, std::nullopt}, [&](Ui& ui) {
+        frame(ui, FrameOptions{s.window_fill, s.window_stroke, 4.0f, Margin::symmetric(8.0f, 6.0f)},
+              body);
+      });
+  st.size = used.size();
+}
+
+Response& Response::on_hover_text(std::string_view text, bool rtl) {
+  if (!hovered || ctx_ == nullptr || text.empty()) return *this;
+  Context& ctx = *ctx_;
+  const TextRef laid = ctx.layout(text, TextFormat{ctx.style().font(TextStyle::Body), std::nullopt,
+                                                   rtl, false, ctx.style().tooltip_width});
+  return on_hover_text(laid);
+}
+
+Response& Response::on_hover_text(const TextRef& text) {
+  if (!hovered || ctx_ == nullptr || !text) return *this;
+  show_tooltip(*ctx_, id, [&](Ui& ui) {
+    Response r = ui.allocate_exact_size(text->size(), Sense::hover());
+    ui.painter().text(r.rect.min, *text, ui.style().text_color());
+    ui.report(Role::Tooltip, text->text(), r);
+  });
+  return *this;
+}
+
+Response& Response::on_hover_ui(const std::function<void(Ui&)>& body) {
+  if (hovered && ctx_ != nullptr) show_tooltip(*ctx_, id, body);
+  return *this;
+}
+
+ScrollState ScrollState::load(Context& ctx, Id id) {
+  const ScrollState* s = ctx.memory().find<ScrollState>(id);
+  return s != nullptr ? *s : ScrollState{};
+}
+
+void ScrollState::store(Context& ctx, Id id, const ScrollState& state) {
+  ctx.memory().data<ScrollState>(id) = state;
+}
+
+ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
+                             const std::function<void(Ui&, ScrollFrame&)>& content) {
+  Context& ctx = ui.ctx();
+  ContextImpl& impl = ctx.impl();
+  const Style& s = ctx.style();
+  const Id id = ui.make_id(o.id_salt.empty() ? std::string_view("scroll-area") : o.id_salt);
+  struct Measured {
+    bool measured = false;
+  };
+  Measured& measured = ctx.memory().data<Measured>(id.with("measured"));
+  ScrollState st = ScrollState::load(ctx, id);
+  if (o.set_offset) st.offset = *o.set_offset;
+
+  const Rect avail = ui.available_rect();
+  float max_h = std::min(o.max_height, avail.height());
+  float h = max_h;
+  if (!std::isfinite(h)) h = measured.measured ? st.content_height : 0.0f;
+  if (o.shrink_to_content && measured.measured) {
+    h = std::min(max_h, st.content_height);
+    if (st.content_height > h) h = std::max(h, std::min(o.min_scrolled_size.y, max_h));
+  }
+  h = std::max(h, 0.0f);
+  const bool bar_shown = o.bar == ScrollBar::WhenNeeded && st.content_height > h + 0.5f;
+  const float bar_w = bar_shown ? s.scroll_bar_width + 4.0f : 0.0f;
+  const Rect outer = Rect::from_min_size(avail.min, {std::max(avail.width(), 0.0f), h});
+  ui.allocate_rect(outer, Sense::hover());
+  const Rect inner{outer.min, {outer.max.x - bar_w, outer.max.y}};
+  impl.register_scroll_area(ui, outer, id);
+  if (impl.wheel_target(id)) st.offset -= impl.take_wheel().y;
+  st.offset = std::clamp(st.offset, 0.0f, std::max(0.0f, st.content_height - h));
+
+  ScrollFrame frame;
+  frame.viewport = Rect{{0.0f, st.offset}, {inner.width(), st.offset + h}};
+  frame.inner_rect = inner;
+  const float top = inner.min.y - st.offset;
+  Ui content_ui(ctx, ui.window(), id,
+                Rect{{inner.min.x, top}, {inner.max.x, std::numeric_limits<float>::infinity()}},
+                inner.intersect(ui.clip_rect()), Layout::top_down());
+  content_ui.set_enabled(ui.enabled());
+  content_ui.set_interactive(ui.interactive());
+  content_ui.set_scroll_frame(&frame);
+  content(content_ui, frame);
+  float content_h = content_ui.min_rect().is_finite() ? content_ui.min_rect().max.y - top : 0.0f;
+  if (frame.declared_height) content_h = std::max(content_h, *frame.declared_height);
+  content_h = std::max(content_h, 0.0f);
+
+  if (frame.target) {
+    const Rect t = *frame.target;
+    const float before = st.offset;
+    if (!frame.align) {
+      if (t.min.y < inner.min.y) {
+        st.offset -= inner.min.y - t.min.y;
+      } else if (t.max.y > inner.max.y) {
+        st.offset += std::min(t.max.y - inner.max.y, t.min.y - inner.min.y);
+      }
+    } else if (*frame.align == Align::Min) {
+      st.offset += t.min.y - inner.min.y;
+    } else if (*frame.align == Align::Center) {
+      st.offset += t.center().y - inner.center().y;
+    } else {
+      st.offset += t.max.y - inner.max.y;
+    }
+    st.offset = std::clamp(st.offset, 0.0f, std::max(0.0f, content_h - h));
+    if (st.offset != before) ctx.request_repaint();
+  }
+  st.offset = std::clamp(st.offset, 0.0f, std::max(0.0f, content_h - h));
+
+  if (o.bar == ScrollBar::WhenNeeded && content_h > h && h > 0.0f) {
+    const Rect track{{outer.max.x - s.scroll_bar_width - 1.0f, outer.min.y},
+                     {outer.max.x - 1.0f, outer.max.y}};
+    Response r = impl.interact(ui, track, id.with("bar"), Sense::click_and_drag());
+    const float T = std::min(std::max(h * h / content_h, 18.0f), std::max(h, 18.0f));
+    const float R = std::max(h - T, 1.0f);
+    if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
+      st.offset = std::clamp((r.interact_pointer_pos->y - track.min.y - T / 2.0f) / R, 0.0f, 1.0f) *
+                  (content_h - h);
+      ctx.request_repaint();
+    }
+    const float thumb_top = track.min.y + std::clamp(st.offset / (content_h - h), 0.0f, 1.0f) * R;
+    Painter p = ui.painter();
+    p.rect_filled(track, 4.0f, s.faint_bg);
+    p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
+                  (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
+  }
+  if (!measured.measured || std::fabs(content_h - st.content_height) > 0.5f) ctx.request_repaint();
+  measured.measured = true;
+  st.content_height = content_h;
+  st.viewport_height = h;
+  ScrollState::store(ctx, id, st);
+  AccessNode n;
+  n.role = Role::ScrollArea;
+  n.label = std::string(o.id_salt);
+  n.rect = outer;
+  n.id = id;
+  n.enabled = ui.enabled();
+  ctx.report_access(std::move(n));
+  return ScrollAreaOutput{id, inner, content_h, st.offset};
+}
+
+ScrollAreaOutput scroll_area_rows(Ui& ui, const ScrollAreaOptions& o, float row_height,
+                                  std::size_t row_count,
+                                  const std::function<void(Ui&, std::size_t, std::size_t)>& rows) {
+  const float spacing = ui.style().item_spacing.y;
+  const float step = std::max(row_height + spacing, 1.0f);
+  return scroll_area(ui, o, [&](Ui& content, ScrollFrame& frame) {
+    const float total = row_count == 0 ? 0.0f : static_cast<float>(row_count) * step - spacing;
+    frame.declare_height(total);
+    if (row_count == 0) return;
+    const auto first =
+        static_cast<std::size_t>(std::max(0.0f, std::floor(frame.viewport.min.y / step)));
+    const auto end = std::min(
+        row_count,
+        static_cast<std::size_t>(std::max(0.0f, std::ceil(frame.viewport.max.y / step))) + 1);
+    if (first >= end) return;
+    content.add_space(static_cast<float>(first) * step);
+    rows(content, first, end);
+  });
+}
+
+}  // namespace tolvane::gui
