@@ -98,7 +98,7 @@ void BM_ScrollingGridAt60Fps(benchmark::State& state) {
   gui::HeadlessRunner runner({.screen_size = {1280, 800}});
   PreviewFonts fonts = init_preview_fonts(runner.ctx());
   std::size_t frame = 0;
-  std::uint64_t drawn_as_font = 0, drawn_cards = 0;
+  std::uint64_t drawn_as_font = 0, drawn_as_raster = 0, drawn_loading = 0, drawn_cards = 0;
   const auto body = [&](gui::Context& ctx) {
     drain_preview_replies(fonts, ctx);
     fonts.requested.clear();
@@ -124,7 +124,9 @@ void BM_ScrollingGridAt60Fps(benchmark::State& state) {
             ++drawn_as_font;
           } else if (const RasterPreview* raster = preview_raster(fonts, face.id)) {
             ui.painter().image(raster->texture, line, {{0, 0}, {1, 1}}, gui::Color::white());
+            ++drawn_as_raster;
           } else {
+            if (!preview_failed(fonts, face.id)) ++drawn_loading;
             const auto message =
                 ctx.layout(preview_failed(fonts, face.id) ? "Cannot render this font"
                                                           : "Loading preview\u2026",
@@ -150,9 +152,12 @@ void BM_ScrollingGridAt60Fps(benchmark::State& state) {
   state.counters["faces_loaded"] = static_cast<double>(fonts.fonts.size() + fonts.rasters.size());
   state.counters["failed"] = static_cast<double>(fonts.failed.size());
   state.counters["generation"] = static_cast<double>(fonts.generation);
-  state.counters["cards_as_font_%"] =
-      drawn_cards ? 100.0 * static_cast<double>(drawn_as_font) / static_cast<double>(drawn_cards)
-                  : 0.0;
+  const auto percent = [&](std::uint64_t n) {
+    return drawn_cards ? 100.0 * static_cast<double>(n) / static_cast<double>(drawn_cards) : 0.0;
+  };
+  state.counters["font_%"] = percent(drawn_as_font);
+  state.counters["raster_%"] = percent(drawn_as_raster);
+  state.counters["loading_%"] = percent(drawn_loading);
 }
 BENCHMARK(BM_ScrollingGridAt60Fps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 

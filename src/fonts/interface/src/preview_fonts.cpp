@@ -4,22 +4,11 @@
 #include <bit>
 #include <utility>
 
+#include "dialogs/dialog_icons.h"
 #include "model/languages.h"
 
 namespace tolvane {
 namespace {
-
-// Adds a font as the lowest-priority member of the proportional family, on top of what the
-// next frame will install.
-void add_fallback_font(gui::Context& ctx, std::string_view key, std::vector<std::uint8_t> bytes) {
-  gui::FontDefinitions defs = ctx.next_font_definitions();
-  defs.font_data.insert_or_assign(std::string(key),
-                                  gui::make_font_data(gui::FontBytes::owned(std::move(bytes))));
-  auto& family = defs.families[gui::FontFamily::proportional()];
-  std::erase(family, key);
-  family.emplace_back(key);
-  ctx.set_font_definitions(std::move(defs));
-}
 
 void move_to_back(std::deque<FaceId>& lru, const FaceId& id) {
   std::erase(lru, id);
@@ -88,7 +77,7 @@ PreviewFonts init_preview_fonts(gui::Context& ctx, const PreviewLoader::Spawn& s
   fonts.base_fonts = gui::FontDefinitions::interface_defaults();
   ctx.set_font_definitions(fonts.base_fonts);
   const auto arabic = gui::arabic_ui_font_bytes();
-  add_fallback_font(ctx, gui::kArabicUiFontKey,
+  add_fallback_font(ctx, std::string(gui::kArabicUiFontKey),
                     std::vector<std::uint8_t>(arabic.begin(), arabic.end()));
   fonts.loader = PreviewLoader::start(ctx.repaint_handle(), spawn);
   if (!fonts.loader->started()) note_loader_lost(fonts);
