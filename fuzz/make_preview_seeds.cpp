@@ -4,6 +4,8 @@
 // collection, and embedded bitmaps (PNG and BGRA colour strikes, monochrome and grey masks,
 // sbix PNG with a duplicate). Every seed is a font the reader accepts and draws at least one
 // page; the fuzzer damages them.
+#include <png.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,10 +55,21 @@ Bytes curved_glyph() {
                            t::rectangle(200, 200, 400, 300)});
 }
 
-// Block glyphs 1..n-1 (n - 2 of them rectangles, the last a curved shape) mapped from `first`.
+// A composite of glyph 1 moved and glyph `curve` halved, placed by x and y offsets.
+Bytes composite_of(std::uint16_t curve) {
+  constexpr std::uint16_t kArgsAreXyValues = 0x0002;
+  t::ByteWriter w;
+  w.i16(-1).i16(0).i16(0).i16(700).i16(700);
+  w.u16(t::kArg1And2AreWords | kArgsAreXyValues | t::kMoreComponents).u16(1).i16(200).i16(100);
+  w.u16(kArgsAreXyValues | t::kWeHaveAScale).u16(curve).u8(50).u8(0).u16(0x2000);
+  return w.take();
+}
+
+// Block glyphs (rectangles), then a curved shape and a composite of both as the last two.
 std::vector<Bytes> latin_glyphs(int count) {
-  std::vector<Bytes> glyphs = t::block_glyphs(count - 1);
+  std::vector<Bytes> glyphs = t::block_glyphs(count - 2);
   glyphs.push_back(curved_glyph());
+  glyphs.push_back(composite_of(static_cast<std::uint16_t>(count - 2)));
   return glyphs;
 }
 
@@ -117,6 +130,124 @@ std::vector<std::uint8_t> spot(std::uint32_t width, std::uint32_t height, bool p
       p[3] = a;
     }
   return rgba;
+}
+
+// PNG data of any colour type, bit depth and interlacing (the test helper writes RGBA only):
+// a round spot in grey levels, or in palette indices for palette images, with transparency
+// outside it when `trns` is set.
+Bytes png_of(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
+             bool interlaced, bool trns) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* sink = static_cast<Bytes*>(png_get_io_ptr(p));
+        sink->insert(sink->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, bit_depth, color_type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  const int levels = 1 << std::min(bit_depth, 8);
+  std::vector<png_color> palette;
+  if (color_type == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < levels; ++i) {
+      const auto v = static_cast<png_byte>(i * 255 / (levels - 1));
+      palette.push_back({v, static_cast<png_byte>(255 - v), 128});
+    }
+    png_set_PLTE(png, info, palette.data(), levels);
+  }
+  std::vector<png_byte> alphas(static_cast<std::size_t>(levels), 255);
+  png_color_16 key{};
+  if (trns) {
+    alphas[0] = 0;
+    png_set_tRNS(png, info, alphas.data(), color_type == PNG_COLOR_TYPE_PALETTE ? levels : 0, &key);
+  }
+  png_write_info(png, info);
+  png_set_packing(png);  // one sample per byte below 8 bits
+  if (bit_depth == 16) png_set_swap(png);
+  const int channels = png_get_channels(png, info);
+  const std::size_t sample = bit_depth == 16 ? 2 : 1;
+  const auto spot_rgba = spot(width, height, false);
+  std::vector<png_byte> image(std::size_t{width} * height * channels * sample);
+  for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
+    const int level = spot_rgba[p * 4 + 3] * (levels - 1) / 255;
+    for (int c = 0; c < channels; ++c)
+      for (std::size_t b = 0; b < sample; ++b)
+        image[(p * channels + c) * sample + b] = static_cast<png_byte>(
+            color_type == PNG_COLOR_TYPE_PALETTE ? level : spot_rgba[p * 4 + 3]);
+  }
+  std::vector<png_bytep> rows(height);
+  for (std::uint32_t y = 0; y < height; ++y)
+    rows[y] = &image[std::size_t{y} * width * channels * sample];
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// One strike of the given index and image formats over glyphs first.. (an empty image: no
+// glyph there), in a CBLC/CBDT or EBLC/EBDT pair; the test helper writes index format 1 only.
+// Index formats 2 and 5 hold every image at one size with `metrics` (big metrics) beside them.
+t::BitmapTables strike_tables(std::uint16_t index_format, std::uint16_t image_format,
+                              std::uint8_t bit_depth, std::uint16_t first,
+                              const std::vector<Bytes>& images, const Bytes& metrics, bool color) {
+  t::ByteWriter data;
+  data.u16(color ? 3 : 2).u16(0);
+  const auto image_data = static_cast<std::uint32_t>(data.size());
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> offsets;  // glyph, offset in the data
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (images[i].empty()) continue;
+    offsets.emplace_back(static_cast<std::uint16_t>(first + i), data.size() - image_data);
+    data.raw(images[i]);
+  }
+  const auto end = static_cast<std::uint32_t>(data.size() - image_data);
+  const auto last = static_cast<std::uint16_t>(first + images.size() - 1);
+
+  t::ByteWriter sub;
+  sub.u16(index_format).u16(image_format).u32(image_data);
+  const auto offset_of = [&](std::uint16_t g) {
+    for (const auto& [glyph, at] : offsets)
+      if (glyph >= g) return at;
+    return end;
+  };
+  switch (index_format) {
+    case 1:
+    case 3:
+      for (std::uint32_t g = first; g <= last + 1u; ++g) {
+        const std::uint32_t at = offset_of(static_cast<std::uint16_t>(g));
+        index_format == 1 ? sub.u32(at) : sub.u16(static_cast<std::uint16_t>(at));
+      }
+      sub.pad_to(4);
+      break;
+    case 2:
+    case 5:
+      sub.u32(static_cast<std::uint32_t>(images.front().size())).raw(metrics);
+      if (index_format == 5) {
+        sub.u32(static_cast<std::uint32_t>(offsets.size()));
+        for (const auto& [glyph, at] : offsets) sub.u16(glyph);
+        sub.pad_to(4);
+      }
+      break;
+    case 4:
+      sub.u32(static_cast<std::uint32_t>(offsets.size()));
+      for (const auto& [glyph, at] : offsets) sub.u16(glyph).u16(static_cast<std::uint16_t>(at));
+      sub.u16(0).u16(static_cast<std::uint16_t>(end));
+      break;
+  }
+
+  t::ByteWriter location;
+  location.u16(color ? 3 : 2).u16(0).u32(1);
+  location.u32(8 + 48).u32(static_cast<std::uint32_t>(8 + sub.size())).u32(1).u32(0);
+  location.zeros(24).u16(first).u16(last).u8(64).u8(64).u8(bit_depth).u8(1);
+  location.u16(first).u16(last).u32(8).raw(sub.bytes());
+  return {location.take(), data.take()};
 }
 
 // A face of `count` empty outlines whose glyphs 1.. are mapped from 'a' and drawn by `extra`.
@@ -213,6 +344,77 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 7);
   byte.images = {t::big_metrics_image(30, 12, ramp)};
   ok &= save(dir, "mask-8bit.ttf", strike_face({byte}, false));
+
+  // PNG of every colour type and depth the decoder converts, interlaced or not.
+  t::BitmapStrike png_kinds;
+  png_kinds.images.clear();
+  struct PngKind {
+    int color_type, bit_depth;
+    bool interlaced, trns;
+  };
+  const PngKind kinds[] = {
+      {PNG_COLOR_TYPE_GRAY, 1, false, false},        {PNG_COLOR_TYPE_GRAY, 2, true, true},
+      {PNG_COLOR_TYPE_GRAY, 4, false, true},         {PNG_COLOR_TYPE_GRAY, 8, false, false},
+      {PNG_COLOR_TYPE_GRAY, 16, true, false},        {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false}, {PNG_COLOR_TYPE_RGB, 8, false, true},
+      {PNG_COLOR_TYPE_RGB, 16, true, false},         {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},    {PNG_COLOR_TYPE_PALETTE, 1, false, false},
+      {PNG_COLOR_TYPE_PALETTE, 4, true, true},       {PNG_COLOR_TYPE_PALETTE, 8, false, true},
+  };
+  for (const PngKind& k : kinds)
+    png_kinds.images.push_back(t::png_image_record(
+        13, 11, png_of(13, 11, k.color_type, k.bit_depth, k.interlaced, k.trns)));
+  ok &= save(dir, "png-kinds.ttf", strike_face({png_kinds}, true));
+
+  // The other index formats with the image formats that go with them.
+  const Bytes big_metrics = {12, 10, 0, 12, 12, 0, 0, 12};  // height, width, bearings, advances
+  const auto packed = [](std::uint8_t w, std::uint8_t h, int bpp, std::uint8_t fill) {
+    return Bytes((w * h * bpp + 7) / 8, fill);
+  };
+  const auto big = [&](std::uint8_t w, std::uint8_t h, const Bytes& body) {
+    return t::big_metrics_image(w, h, body);
+  };
+  const auto record = [](const Bytes& metrics, const Bytes& png) {
+    t::ByteWriter w;
+    w.raw(metrics).u32(static_cast<std::uint32_t>(png.size())).raw(png);
+    return w.take();
+  };
+  const auto strike_seed = [&](const std::string& name, const t::BitmapTables& tables, int count,
+                               bool color) {
+    ok &= save(dir, name,
+               bitmap_face(count, {{color ? "CBLC" : "EBLC", tables.location},
+                                   {color ? "CBDT" : "EBDT", tables.data}}));
+  };
+  // Index format 3 (short offsets), image format 7 (big metrics, packed rows), 4 bits.
+  strike_seed(
+      "index3-image7.ttf",
+      strike_tables(3, 7, 4, 1,
+                    {big(9, 7, packed(9, 7, 4, 0x9F)), {}, big(5, 5, packed(5, 5, 4, 0xF0))}, {},
+                    false),
+      4, false);
+  // Index format 2 (one size, metrics in the index), image format 5, 1 bit.
+  strike_seed(
+      "index2-image5.ttf",
+      strike_tables(2, 5, 1, 1,
+                    {packed(10, 12, 1, 0xCC), packed(10, 12, 1, 0x3C), packed(10, 12, 1, 0xFF)},
+                    big_metrics, false),
+      4, false);
+  // Index format 5 (one size, sparse glyphs), image format 19 (PNG, metrics in the index).
+  const Bytes png_12x10 = png_of(10, 12, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false);
+  const Bytes png_record = record({}, png_12x10);
+  strike_seed("index5-image19.ttf",
+              strike_tables(5, 19, 32, 1, {png_record, {}, png_record}, big_metrics, true), 4,
+              true);
+  // Index format 4 (sparse glyphs with offsets), image format 18 (big metrics, then PNG).
+  strike_seed("index4-image18.ttf",
+              strike_tables(4, 18, 32, 1,
+                            {{},
+                             record({11, 13, 0, 11, 13, 0, 0, 11},
+                                    png_of(13, 11, PNG_COLOR_TYPE_PALETTE, 8, false, true)),
+                             record({11, 13, 0, 11, 13, 0, 0, 11},
+                                    png_of(13, 11, PNG_COLOR_TYPE_RGB, 8, true, false))},
+                            {}, true),
+              4, true);
 
   // sbix: PNG glyphs, a duplicate of the first and a JPEG that is not drawn, at two sizes.
   const t::SbixStrike sbix_small{20,
