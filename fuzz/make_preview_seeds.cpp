@@ -425,5 +425,10 @@ int main(int argc, char** argv) {
   const t::SbixStrike sbix_large{
       96, {{}, {"png ", t::encode_png(32, 32, spot(32, 32, false))}, {"dupe", {0, 1}}, {}}};
   ok &= save(dir, "sbix.ttf", bitmap_face(4, {{"sbix", t::sbix_table({sbix_small, sbix_large})}}));
+
+  // Many glyphs sharing one image through 'dupe' records.
+  t::SbixStrike shared{64, {{}, {"png ", t::encode_png(128, 128, spot(128, 128, false))}}};
+  for (int g = 2; g < 300; ++g) shared.glyphs.push_back({"dupe", {0, 1}});
+  ok &= save(dir, "sbix-shared.ttf", bitmap_face(300, {{"sbix", t::sbix_table({shared})}}));
   return ok ? 0 : 1;
 }
