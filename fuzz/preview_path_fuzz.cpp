@@ -6,13 +6,14 @@
 // Besides any crash, leak, hang or sanitizer report, the loader must answer an accepted file
 // with a page, a font or a drawing failure (never as if the file were unreadable, changed or
 // without the face), and a raster page must be the one the interface expects: 8 x 2 cells, 1 to
-// 16 glyphs drawn white on transparent.
+// 16 glyphs in code point order, each drawn with ink, white on transparent.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/utf8.h"
 #include "fontindex/font_file.h"
@@ -41,9 +42,14 @@ void check_raster_page(const GlyphPage& page, const FaceRecord& record) {
     fail("raster page", record.id, "not 8 x 2 cells");
   if (page.cells.empty() || page.cells.size() > kRasterPreviewGlyphs)
     fail("raster page", record.id, std::to_string(page.cells.size()) + " glyphs");
-  for (const DrawableGlyph& g : page.cells)
+  for (std::size_t i = 0; i < page.cells.size(); ++i) {
+    const DrawableGlyph& g = page.cells[i];
     if (g.glyph_id == 0 || g.glyph_id >= record.glyph_count || !is_scalar_value(g.codepoint))
       fail("raster page", record.id, "a cell holds glyph " + std::to_string(g.glyph_id));
+    if (i > 0 && g.codepoint <= page.cells[i - 1].codepoint)
+      fail("raster page", record.id, "code points out of order");
+  }
+  std::vector<bool> inked(16, false);
   for (std::uint64_t y = 0; y < page.height; ++y)
     for (std::uint64_t x = 0; x < page.width; ++x) {
       const std::uint32_t p = page.pixels[y * page.width + x];
@@ -51,7 +57,10 @@ void check_raster_page(const GlyphPage& page, const FaceRecord& record) {
       const std::uint64_t cell = (y / kGlyphCellSize) * 8 + x / kGlyphCellSize;
       if (p != 0 && cell >= page.cells.size())
         fail("raster page", record.id, "ink in an empty cell");
+      if (p != 0) inked[cell] = true;
     }
+  for (std::size_t i = 0; i < page.cells.size(); ++i)
+    if (!inked[i]) fail("raster page", record.id, "cell " + std::to_string(i) + " without ink");
 }
 
 void load(const std::filesystem::path& path, const FaceRecord& record, bool raster) {
