@@ -11,8 +11,8 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-# Every test through ctest, then a short fuzzing run of the font reader (fuzz/smoke, about a
-# minute), which fails on any crash, leak, hang or sanitizer report.
+# Every test through ctest, then a short fuzzing run of every fuzz target (fuzz/smoke, about a
+# minute in all), which fails on any crash, leak, hang or sanitizer report.
 test: build-asan
 	ctest --preset asan -j $(JOBS)
 	JOBS=$(JOBS) bash fuzz/smoke
