@@ -43,6 +43,14 @@ FontBytes FontBytes::stored(std::span<const std::uint8_t> program_bytes) {
   return out;
 }
 
+FontBytes FontBytes::shared(std::shared_ptr<const void> owner,
+                            std::span<const std::uint8_t> bytes) {
+  FontBytes out;
+  out.bytes_ = bytes;
+  out.owner_ = std::move(owner);
+  return out;
+}
+
 namespace {
 
 struct Mapping {

@@ -259,6 +259,18 @@ TEST(FontBytes, MapsFilesAndRefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(missing.has_value());
 }
 
+TEST(FontBytes, SharedBytesLiveAsLongAsAnyCopy) {
+  auto buffer = std::make_shared<const std::vector<std::uint8_t>>(arabic_ui_font_bytes().begin(),
+                                                                  arabic_ui_font_bytes().end());
+  const std::uint8_t* first = buffer->data();
+  FontBytes shared = FontBytes::shared(buffer, *buffer);
+  buffer.reset();  // the copy inside `shared` keeps the buffer
+  EXPECT_EQ(shared.span().data(), first);
+  ASSERT_EQ(shared.size(), arabic_ui_font_bytes().size());
+  EXPECT_TRUE(
+      std::equal(shared.span().begin(), shared.span().end(), arabic_ui_font_bytes().begin()));
+}
+
 TEST(FontFace, HostileBytesLayOutAsMissingGlyphs) {
   HeadlessRunner h;
   FontDefinitions defs = FontDefinitions::interface_defaults();

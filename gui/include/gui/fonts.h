@@ -25,6 +25,8 @@ class FontBytes {
   static FontBytes owned(std::vector<std::uint8_t> bytes);
   static FontBytes owned(std::string bytes);
   static FontBytes stored(std::span<const std::uint8_t> program_bytes);
+  // Bytes that `owner` keeps alive (a buffer read elsewhere), shared as they are, never copied.
+  static FontBytes shared(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes);
   // Maps the file read-only; the mapping lives as long as any copy of the value.
   static Result<FontBytes, std::string> map_file(const std::filesystem::path& path);
 
