@@ -17,7 +17,6 @@
 #include "app/card_model.h"
 #include "app/grid_row.h"
 #include "app/line_sink.h"
-#include "app/preview_fonts.h"
 #include "app/preview_state.h"
 #include "base/channel.h"
 #include "base/clock.h"
@@ -29,6 +28,7 @@
 #include "langs/detection.h"
 #include "langs/profile.h"
 #include "model/library.h"
+#include "previews/preview_fonts.h"
 #include "splash/splash.h"
 #include "worker/scan.h"
 

@@ -24,9 +24,7 @@ class TolvaneApp final : public gui::App {
 
   void raw_input_hook(gui::Context& ctx, gui::RawInput& input) override {
     (void)ctx;
-    input.max_texture_side = input.max_texture_side
-                                 ? std::min(*input.max_texture_side, kMaxTextureSide)
-                                 : kMaxTextureSide;
+    cap_max_texture_side(input);
   }
 
   std::array<float, 4> clear_color() const override {
@@ -38,6 +36,11 @@ class TolvaneApp final : public gui::App {
 };
 
 }  // namespace
+
+void cap_max_texture_side(gui::RawInput& input) {
+  input.max_texture_side =
+      input.max_texture_side ? std::min(*input.max_texture_side, kMaxTextureSide) : kMaxTextureSide;
+}
 
 Command parse_command_line(std::span<const std::string> args) {
   const auto audit = std::find(args.begin(), args.end(), "--audit-fonts");

@@ -34,6 +34,9 @@ std::string version_line();
 // any value), at least 760 x 520.
 gui::NativeOptions window_options(const Environment& env);
 
+// Before each frame: the largest texture side becomes 2048, or the smaller of its value and 2048.
+void cap_max_texture_side(gui::RawInput& input);
+
 // The application object the runner drives.
 std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started);
 

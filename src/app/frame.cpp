@@ -6,12 +6,12 @@
 #include <chrono>
 #include <variant>
 
-#include "app/interface_text.h"
 #include "app/notice.h"
 #include "app/panels.h"
 #include "app/startup_overlay.h"
 #include "base/utf8.h"
 #include "gui/containers.h"
+#include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 #include "worker/preferences.h"
 
@@ -170,7 +170,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
     bool profile_changed = false;
     gui::window(ctx,
                 gui::WindowOptions{.id = "preferences",
-                                   .title = shell_text::window_title(
+                                   .title = window_title_text(
                                        ctx, localized_text(kPreferencesTitle, state.english), rtl),
                                    .open = &state.preferences_open,
                                    .default_size = {630.0f, 0.0f},
@@ -184,7 +184,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
   if (state.about_open) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "about",
-                                   .title = shell_text::window_title(
+                                   .title = window_title_text(
                                        ctx, localized_text(kAboutTitle, state.english), rtl),
                                    .open = &state.about_open,
                                    .default_size = {420.0f, 0.0f},
@@ -194,7 +194,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
   if (state.licences_open) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "licences",
-                                   .title = shell_text::window_title(
+                                   .title = window_title_text(
                                        ctx, localized_text(kLicencesTitle, state.english), rtl),
                                    .open = &state.licences_open,
                                    .default_size = {680.0f, 540.0f},
@@ -327,7 +327,7 @@ void update_frame(AppState& state, gui::Context& ctx) {
 
   poll_redetection(state);
 
-  drain_preview_replies(state.preview_fonts);
+  drain_preview_replies(state.preview_fonts, ctx);
   if (state.preview_fonts.generation != state.preview_generation_seen) {
     state.preview_generation_seen = state.preview_fonts.generation;
     state.rows_dirty = true;

@@ -1,7 +1,8 @@
 #include "app/notice.h"
 
-#include "app/interface_text.h"
+#include "dialogs/dialog_icons.h"
 #include "gui/containers.h"
+#include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 
 namespace tolvane {
@@ -22,16 +23,18 @@ std::string_view notice_message(std::string_view notice, bool english) {
 
 bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_view message) {
   const bool rtl = !english;
-  const shell_text::Align align = english ? shell_text::Align::Left : shell_text::Align::Right;
+  const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
   bool ok = false;
-  ui.with_layout(gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max), [&](gui::Ui&
-                                                                                             body) {
-    body.set_width(kNoticeWidth);
-    shell_text::warning_icon(body, 32.0f);
-    shell_text::label(body, title, rtl, 18.0f, shell_text::Role::Strong, align);
-    shell_text::label(body, message, rtl, 13.0f, shell_text::Role::Normal, align);
-    ok = shell_text::accent_button(body, localized_text(kOk, english), rtl, {84.0f, 28.0f}).clicked;
-  });
+  ui.with_layout(gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max),
+                 [&](gui::Ui& body) {
+                   body.set_width(kNoticeWidth);
+                   dialog_icon(body, DialogIcon::Warning, 32.0f);
+                   bidi_label(body, title, rtl, {gui::FontId{18.0f}, TextRole::Strong, align});
+                   bidi_label(body, message, rtl, {gui::FontId{13.0f}, TextRole::Normal, align});
+                   ok = bidi_button(body, localized_text(kOk, english), rtl, BidiButtonKind::Accent,
+                                    84.0f, 28.0f)
+                            .clicked;
+                 });
   return ok;
 }
 

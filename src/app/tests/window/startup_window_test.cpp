@@ -202,8 +202,8 @@ bool write_png(const std::filesystem::path& path, const gui::ColorImage& image) 
   return ok;
 }
 
-// Drives the real window state and takes three screenshots: the splash, the panels in English,
-// the panels in Arabic.
+// Drives the real window state and takes four screenshots: the splash, the panels in English,
+// the panels in Arabic, and a notice over them.
 class ScreenshotApp final : public gui::App {
  public:
   ScreenshotApp(AppState state, HeldClock& clock,
@@ -219,13 +219,16 @@ class ScreenshotApp final : public gui::App {
         settle_ = 0;
         if (step_ == 1) clock_.release();
         if (step_ == 2) state_.english = false;
+        if (step_ == 3) state_.notice = "profile I/O error: read-only file system";
       }
     }
     update_frame(state_, ctx);
     ++frames_;
     const bool settled = !state_.scanning && !state_.splash.has_value();
     if (!waiting_ && step_ < kNames.size()) {
-      if (step_ == 0 ? frames_ >= 3 : settled && ++settle_ >= 5) {
+      // The splash once the detected languages are in its overlay (the held clock keeps
+      // it opaque), the others once the scan is over and the splash gone.
+      if (step_ == 0 ? frames_ >= 3 && state_.startup_data_ready : settled && ++settle_ >= 5) {
         ctx.request_screenshot();
         waiting_ = true;
       }
@@ -238,7 +241,8 @@ class ScreenshotApp final : public gui::App {
     return {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
   }
 
-  static constexpr std::array<const char*, 3> kNames = {"splash", "panels-en", "panels-ar"};
+  static constexpr std::array<const char*, 4> kNames = {"splash", "panels-en", "panels-ar",
+                                                        "notice-ar"};
 
  private:
   AppState state_;
@@ -250,13 +254,14 @@ class ScreenshotApp final : public gui::App {
   bool waiting_ = false;
 };
 
-TEST(WindowUnderXvfb, SplashThenPanelsMirroredInArabic) {
+TEST(WindowUnderXvfb, SplashThenPanelsMirroredInArabicThenANotice) {
   testing::TempDir home;
   testing::TempDir data;
   HeldClock clock;
   std::map<std::string, std::shared_ptr<const gui::ColorImage>> shots;
   const AppOptions options{Environment::with({{"HOME", home.path().string()},
-                                              {"AMBREL_DATA_DIR", data.path().string()}}),
+                                              {"AMBREL_DATA_DIR", data.path().string()},
+                                              {"LANGUAGE", "ar:fr"}}),
                            &clock, [](std::string_view) {}};
   const MonoTime started = clock.now();
   auto ran = gui::run_native("Tolvane Font", window_options(options.env),
