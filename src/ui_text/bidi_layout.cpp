@@ -41,8 +41,10 @@ std::vector<BidiRun> build_runs(const gui::TextIndex& index, std::span<const std
     const std::size_t e = index.byte_of_char(c + 1);
     const std::uint8_t level = levels[b];
     const bool ws = gui::is_white_space(ch);
-    const bool control = gui::is_bidi_control(gui::bidi_class(ch));
-    const bool arabic = is_arabic_char(ch);
+    const gui::BidiClass cls = gui::bidi_class(ch);
+    const bool control = gui::is_bidi_control(cls);
+    // A combining mark goes with its letter, so it is never shaped apart from it.
+    const bool arabic = cls == gui::BidiClass::NSM ? previous_arabic : is_arabic_char(ch);
     const bool starts = runs.empty() || runs.back().level != level ||
                         runs.back().is_whitespace != ws || runs.back().is_control != control ||
                         (level % 2 == 1 && arabic != previous_arabic) || ws;

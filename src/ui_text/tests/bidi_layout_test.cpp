@@ -101,6 +101,8 @@ TEST_F(BidiLayoutTest, RowsInEitherDirection) {
       {"שנת 2024", true, {{"2024", "< ", "<שנת"}}},
       {"שנת 2024", false, {{"2024", "< ", "<שנת"}}},
       {"בְּרֵאשִׁית", true, {{"<בְּרֵאשִׁית"}}},
+      // A combining mark from outside the Arabic blocks stays with its Arabic letter.
+      {"سلام\u0301 x", true, {{"x", "< ", "<سلام\u0301"}}},
       // Persian: Extended Arabic-Indic digits are Arabic characters at an even level, laid out
       // one by one from the left; ASCII digits with their separator form one piece.
       {"سال ۱۴۰۲", true, {{"۱", "۴", "۰", "۲", "< ", "<سال"}}},
