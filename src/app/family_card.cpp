@@ -453,14 +453,19 @@ void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_
     request_preview(state.preview_fonts, face);
     const gui::Rect line_rect = translated(line.rect, origin);
     if (!ui.is_rect_visible(line_rect)) continue;
+    gui::Response shown;
+    shown.rect = line_rect;
     if (const auto font = preview_family(state.preview_fonts, face.id)) {
       card_specimen(ui, line_rect, line.text, *font, line.font_size, line.language->right_to_left,
                     gui::palette::kText);
+      ui.report(gui::Role::Label, line.text, shown);
     } else {
-      const BidiLayout message = layout_bidi_text(ctx, preview_message(state, line.face), !english,
-                                                  font_format(kMessageSize), line_rect.width());
+      std::string text = preview_message(state, line.face);
+      const BidiLayout message =
+          layout_bidi_text(ctx, text, !english, font_format(kMessageSize), line_rect.width());
       paint_bidi_layout(message, painter.with_clip_rect(line_rect), line_rect,
                         static_cast<std::uint8_t>(align), gui::palette::kWeakText);
+      ui.report(gui::Role::Label, std::move(text), shown);
     }
   }
 

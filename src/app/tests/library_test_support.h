@@ -61,7 +61,8 @@ struct IdleLoader {
 
 class LibraryWindow : public app_test::Window {
  public:
-  explicit LibraryWindow(gui::Vec2 screen = {1280.0f, 800.0f}) {
+  explicit LibraryWindow(gui::Vec2 screen = {1280.0f, 800.0f})
+      : app_test::Window(Environment::Variables{{"WEXO_NO_SPLASH", "1"}}) {
     runner.set_screen_size(screen);
     state.preview_fonts = init_preview_fonts(ctx(), idle.spawn());
   }
@@ -105,12 +106,13 @@ class LibraryWindow : public app_test::Window {
     return names;
   }
 
-  // Clicks what the last frame reported and runs the frame that sees the click.
+  // Clicks what the last frame reported, runs the frame that sees the click and the one that
+  // shows its effect.
   void click(gui::Role role, std::string_view label) {
     const gui::AccessNode* n = node(role, label);
     ASSERT_NE(n, nullptr) << label;
     runner.click(n->rect.center());
-    frame();
+    frames(2);
   }
 
   void press(gui::Key key, gui::Modifiers modifiers = {}) {
