@@ -79,17 +79,27 @@ void BM_RebuildRows(benchmark::State& bench) {
 }
 BENCHMARK(BM_RebuildRows)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// A whole frame of the window while the wheel scrolls the grid down and back up.
+// A whole frame of the window while the wheel scrolls the grid down and back up. One pass over
+// the same band first: the faces' previews settle (here they fail, the files do not exist), and
+// each settling preview marks the rows for a rebuild, which is measured above.
 void BM_ScrollingFrame(benchmark::State& bench) {
   LibraryFixture f(static_cast<std::size_t>(bench.range(0)));
   int step = 0;
-  for (auto _ : bench) {
+  const auto scroll_frame = [&] {
     const float dy = (step++ / 200) % 2 == 0 ? -60.0f : 60.0f;
     f.runner.move_pointer({700.0f, 500.0f});
     f.runner.push_event(gui::Event::scroll({0.0f, dy}));
     f.frame();
+  };
+  for (int i = 0; i < 400; ++i) scroll_frame();
+  std::uint64_t rebuilds = 0;
+  for (auto _ : bench) {
+    const std::uint64_t seen = f.state.preview_generation_seen;
+    scroll_frame();
+    if (f.state.preview_generation_seen != seen) ++rebuilds;
   }
   bench.counters["cards_in_view"] = static_cast<double>(f.state.visible_cards);
+  bench.counters["rebuilds"] = static_cast<double>(rebuilds);
 }
 BENCHMARK(BM_ScrollingFrame)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(800);
 
