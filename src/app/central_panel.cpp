@@ -1,4 +1,7 @@
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string_view>
 
 #include "app/bars.h"
 #include "app/family_grid.h"
@@ -7,6 +10,7 @@
 #include "app/panels.h"
 #include "gui/text_edit.h"
 #include "gui/widgets.h"
+#include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 
@@ -32,6 +36,21 @@ TextKey heading_key(NavView view) {
   }
 }
 
+// A row of controls as high as its buttons, so that its label and buttons share one centre line
+// (the toolkit's row is only as high as its smallest widget).
+void button_row(gui::Ui& ui, bool rtl, std::string_view tallest,
+                const std::function<void(gui::Ui&)>& body) {
+  const gui::Style& s = ui.style();
+  gui::TextFormat format;
+  format.font = s.font(gui::TextStyle::Button);
+  const BidiLayout laid =
+      layout_bidi_text(ui.ctx(), tallest, rtl, format, std::numeric_limits<float>::infinity());
+  const float height = std::max(laid.height + 2.0f * s.button_padding.y, s.interact_size.y);
+  const gui::Rect rect = ui.allocate_space({ui.available_width(), height});
+  gui::Ui row = ui.child(rect, rtl ? gui::Layout::right_to_left() : gui::Layout::left_to_right());
+  body(row);
+}
+
 }  // namespace
 
 void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context& ctx) {
@@ -54,7 +73,7 @@ void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context
     if (gui::text_field(row, state.search_query, options).changed) state.rows_dirty = true;
   });
   ui.add_space(4.0f);
-  ui.horizontal_dir(rtl, [&](gui::Ui& row) {
+  button_row(ui, rtl, localized_text(kByLanguage, english), [&](gui::Ui& row) {
     bidi_label(row, localized_text(kSortLabel, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
     if (bidi_button(row, localized_text(kByLanguage, english), rtl,
