@@ -11,8 +11,8 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-# Every test through ctest, then a short fuzzing run of the font reader (fuzz/smoke, about a
-# minute), which fails on any crash, leak, hang or sanitizer report.
+# Every test through ctest, then a short fuzzing run of every fuzz target (fuzz/smoke, about a
+# minute in all), which fails on any crash, leak, hang or sanitizer report.
 test: build-asan
 	ctest --preset asan -j $(JOBS)
 	JOBS=$(JOBS) bash fuzz/smoke
@@ -22,11 +22,7 @@ build-release: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build-release
-	@if [ -x build/release/tolvane-font ]; then \
-	  exec build/release/tolvane-font $(ARGS); \
-	else \
-	  echo "Tolvane Font: everything is built, but the window is not built yet."; \
-	fi
+	build/release/tolvane-font $(ARGS)
 
 bench: build-release
 	bash bench/run

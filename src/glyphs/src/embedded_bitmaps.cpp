@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "glyphs/glyph_drawing.h"
@@ -332,6 +334,28 @@ struct FaceBitmaps::State {
   std::optional<Sbix> sbix;
   std::optional<BitmapTables> color;  // CBLC/CBDT
   std::optional<BitmapTables> mono;   // EBLC/EBDT
+
+  // What each image gave, by the bytes it is made of (inside the font, so the same place means
+  // the same bytes) and the way they are read.
+  using ImageKey = std::tuple<std::uintptr_t, std::size_t, EmbeddedBitmap::Kind, std::uint32_t,
+                              std::uint32_t, std::uint8_t, bool>;
+  struct Image {
+    bool drawable = false;
+    std::optional<BitmapDrawing> drawing;  // kept for the first kKeptDrawings drawable images
+  };
+  static constexpr std::size_t kKeptDrawings = 64;
+  std::map<ImageKey, Image> images;
+  std::size_t kept_drawings = 0;
+
+  static ImageKey key(const EmbeddedBitmap& b) {
+    return {reinterpret_cast<std::uintptr_t>(b.data.data()),
+            b.data.size(),
+            b.kind,
+            b.width,
+            b.height,
+            b.bits_per_pixel,
+            b.packed};
+  }
 };
 
 FaceBitmaps::FaceBitmaps(const TableMap& tables, std::uint32_t num_glyphs)
@@ -353,6 +377,25 @@ FaceBitmaps::FaceBitmaps(const TableMap& tables, std::uint32_t num_glyphs)
 }
 
 FaceBitmaps::~FaceBitmaps() = default;
+
+std::optional<BitmapDrawing> FaceBitmaps::drawing(const EmbeddedBitmap& bitmap) const {
+  const auto [it, fresh] = state_->images.try_emplace(State::key(bitmap));
+  State::Image& image = it->second;
+  if (!fresh && (!image.drawable || image.drawing)) return image.drawing;
+  auto drawn = bitmap_drawing(bitmap);
+  image.drawable = drawn.has_value();
+  if (drawn && state_->kept_drawings < State::kKeptDrawings) {
+    image.drawing = drawn;
+    ++state_->kept_drawings;
+  }
+  return drawn;
+}
+
+bool FaceBitmaps::drawable(const EmbeddedBitmap& bitmap) const {
+  const auto it = state_->images.find(State::key(bitmap));
+  if (it != state_->images.end()) return it->second.drawable;
+  return drawing(bitmap).has_value();
+}
 
 std::optional<EmbeddedBitmap> FaceBitmaps::best_bitmap(std::uint32_t glyph,
                                                        std::uint32_t pixels_per_em) const {

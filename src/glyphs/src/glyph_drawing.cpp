@@ -87,37 +87,57 @@ BitmapDrawing fit_coverage(const std::vector<std::uint8_t>& coverage, std::uint3
   return out;
 }
 
+std::optional<BitmapDrawing> bitmap_drawing(const EmbeddedBitmap& bitmap) {
+  if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > kMaxBitmapSide ||
+      bitmap.height > kMaxBitmapSide)
+    return std::nullopt;
+  const auto coverage = bitmap_coverage(bitmap);
+  if (!coverage || std::all_of(coverage->begin(), coverage->end(), [](auto a) { return a == 0; }))
+    return std::nullopt;
+  return fit_coverage(*coverage, bitmap.width, bitmap.height);
+}
+
+namespace {
+
+std::optional<OutlineDrawing> outline_drawing(const FaceOutlines& outlines, std::uint32_t glyph) {
+  GlyphPen pen;
+  if (!outlines.draw(glyph, pen) || pen.failed()) return std::nullopt;
+  const auto& path = pen.path();
+  const auto box = path_bounds(path);
+  const bool drawn = std::any_of(path.begin(), path.end(), [](const PathElement& e) {
+    return e.kind != PathElement::Kind::MoveTo && e.kind != PathElement::Kind::Close;
+  });
+  if (!box || !drawn) return std::nullopt;
+  const double w = box->x1 - box->x0;
+  const double h = box->y1 - box->y0;
+  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return std::nullopt;
+  return OutlineDrawing{path, *box};
+}
+
+// prepare_glyph_drawing(...).has_value(), without drawing a bitmap whose image is known.
+bool glyph_drawable(const FaceOutlines& outlines, const FaceBitmaps& bitmaps, std::uint32_t glyph) {
+  if (glyph == 0) return false;
+  if (outline_drawing(outlines, glyph)) return true;
+  const auto bitmap = bitmaps.best_bitmap(glyph, kDrawPixelsPerEm);
+  return bitmap && bitmaps.drawable(*bitmap);
+}
+
+}  // namespace
+
 std::optional<GlyphDrawing> prepare_glyph_drawing(const FaceOutlines& outlines,
                                                   const FaceBitmaps& bitmaps, std::uint32_t glyph) {
   if (glyph == 0) return std::nullopt;
-  GlyphPen pen;
-  if (outlines.draw(glyph, pen) && !pen.failed()) {
-    const auto& path = pen.path();
-    const auto box = path_bounds(path);
-    const bool drawn = std::any_of(path.begin(), path.end(), [](const PathElement& e) {
-      return e.kind != PathElement::Kind::MoveTo && e.kind != PathElement::Kind::Close;
-    });
-    if (box && drawn) {
-      const double w = box->x1 - box->x0;
-      const double h = box->y1 - box->y0;
-      if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) return OutlineDrawing{path, *box};
-    }
-  }
-
+  if (auto outline = outline_drawing(outlines, glyph)) return std::move(*outline);
   const auto bitmap = bitmaps.best_bitmap(glyph, kDrawPixelsPerEm);
-  if (!bitmap || bitmap->width == 0 || bitmap->height == 0 || bitmap->width > kMaxBitmapSide ||
-      bitmap->height > kMaxBitmapSide)
-    return std::nullopt;
-  const auto coverage = bitmap_coverage(*bitmap);
-  if (!coverage || std::all_of(coverage->begin(), coverage->end(), [](auto a) { return a == 0; }))
-    return std::nullopt;
-  return fit_coverage(*coverage, bitmap->width, bitmap->height);
+  if (!bitmap) return std::nullopt;
+  if (auto drawing = bitmaps.drawing(*bitmap)) return std::move(*drawing);
+  return std::nullopt;
 }
 
 bool is_glyph_drawable(DrawabilityMemo& memo, const FaceOutlines& outlines,
                        const FaceBitmaps& bitmaps, std::uint32_t glyph) {
   if (glyph >= memo.size()) return false;
-  if (memo[glyph] == 2) memo[glyph] = prepare_glyph_drawing(outlines, bitmaps, glyph) ? 1 : 0;
+  if (memo[glyph] == 2) memo[glyph] = glyph_drawable(outlines, bitmaps, glyph) ? 1 : 0;
   return memo[glyph] == 1;
 }
 

@@ -346,6 +346,66 @@ TEST(EmbeddedBitmaps, PngLimits) {
   EXPECT_FALSE(decode_png_rgba(view(truncated), 1024, kMaxPngAllocation));
 }
 
+TEST(EmbeddedBitmaps, GlyphsSharingOneImageDecodeItOnce) {
+  // A 25 KB font whose sbix glyphs were all duplicates of one 1024 x 1024 image kept the
+  // character map and the raster preview busy for minutes, decoding the image again for every
+  // glyph. Every glyph that shares the image is listed when it has ink, none when it is blank.
+  constexpr int kGlyphs = 3000;
+  const auto font_sharing = [](const Bytes& png) {
+    SbixStrike strike{64, {{}, {"png ", png}}};
+    for (int g = 2; g < kGlyphs; ++g) strike.glyphs.push_back({"dupe", {0, 1}});
+    return bitmap_font(kGlyphs, {{"sbix", sbix_table({strike})}}, consecutive(0x4E00, kGlyphs));
+  };
+  const Bytes inked = font_sharing(opaque_png(1024, 1024));
+  const auto glyphs = enumerate_drawable_glyphs(view(inked), 0, 65535);
+  ASSERT_TRUE(glyphs);
+  ASSERT_EQ(glyphs->size(), kGlyphs - 1u);
+  const std::vector<DrawableGlyph> first(glyphs->begin(), glyphs->begin() + 64);
+  const auto page = rasterize_glyph_page(view(inked), 0, first, 8, 8);
+  ASSERT_TRUE(page);
+  for (std::uint64_t i = 0; i < 64; ++i) {
+    const std::uint64_t left = (i % 8) * 64, top = (i / 8) * 64;
+    EXPECT_EQ(page->alpha_at(left + 4, top + 4), 255) << "cell " << i;
+    EXPECT_EQ(page->alpha_at(left + 3, top + 3), 0) << "cell " << i;
+  }
+
+  const Bytes blank =
+      font_sharing(encode_png(1024, 1024, std::vector<std::uint8_t>(1024 * 1024 * 4, 0)));
+  ASSERT_TRUE(enumerate_drawable_glyphs(view(blank), 0, 65535));
+  EXPECT_TRUE(enumerate_drawable_glyphs(view(blank), 0, 65535)->empty());
+  EXPECT_FALSE(raster_preview_page(view(blank), 0, 65535));
+}
+
+TEST(EmbeddedBitmaps, RememberedImagesDrawAsTheyDecode) {
+  // More distinct images than the drawings kept: each one asked again draws as it did the first
+  // time, kept or not.
+  BitmapStrike mask;
+  mask.bit_depth = 8;
+  mask.image_format = 1;
+  for (int i = 0; i < 70; ++i)
+    mask.images.push_back(
+        small_metrics_image(static_cast<std::uint8_t>(1 + i % 9), 3,
+                            Bytes(3 * (1 + i % 9), static_cast<std::uint8_t>(i))));
+  const Bytes font = bitmap_font(71, bitmap_tables({mask}, false), false, consecutive('a', 71));
+  const auto face = open_glyph_face(view(font), 0);
+  ASSERT_TRUE(face);
+  const FaceBitmaps bitmaps(face->tables, face->num_glyphs);
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t g = 1; g <= 70; ++g) {
+      const auto bitmap = bitmaps.best_bitmap(g, 64);
+      ASSERT_TRUE(bitmap);
+      const auto expected = bitmap_drawing(*bitmap);
+      EXPECT_EQ(bitmaps.drawable(*bitmap), expected.has_value()) << g;
+      const auto drawn = bitmaps.drawing(*bitmap);
+      ASSERT_EQ(drawn.has_value(), expected.has_value()) << g;
+      if (!expected) continue;
+      EXPECT_EQ(drawn->coverage, expected->coverage) << g;
+      EXPECT_EQ(drawn->width, expected->width) << g;
+      EXPECT_EQ(drawn->height, expected->height) << g;
+    }
+  }
+}
+
 TEST(EmbeddedBitmaps, MaskDepthsWidenMostSignificantBitsFirst) {
   // Two pixels of 2 bits in one packed byte: 0b11 and 0b01, then padding.
   const Bytes two_bits{0b1101'0000};

@@ -443,6 +443,12 @@ GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets) {
 }
 
 Bytes cff_table(std::uint16_t num_glyphs, bool hinted) {
+  // Two numbers, then hstem or rmoveto, then endchar.
+  const Bytes charstring = hinted ? Bytes{139, 139, 1, 14} : Bytes{139, 139, 21, 14};
+  return cff_table_of(std::vector<Bytes>(num_glyphs, charstring));
+}
+
+Bytes cff_table_of(const std::vector<Bytes>& charstrings) {
   // INDEXes with 2-byte offsets.
   auto index = [](const std::vector<Bytes>& objects) {
     ByteWriter w;
@@ -455,8 +461,6 @@ Bytes cff_table(std::uint16_t num_glyphs, bool hinted) {
     for (const Bytes& o : objects) w.raw(o);
     return w.take();
   };
-  // Two numbers, then hstem or rmoveto, then endchar.
-  const Bytes charstring = hinted ? Bytes{139, 139, 1, 14} : Bytes{139, 139, 21, 14};
   const Bytes name = index({Bytes{'T'}});
   // The Top DICT holds only CharStrings (operator 17) at a 5-byte offset: its INDEX takes
   // 2 + 1 + 4 + 6 bytes, and the empty String and Global Subr INDEXes 2 each.
@@ -469,7 +473,7 @@ Bytes cff_table(std::uint16_t num_glyphs, bool hinted) {
                           17};
   ByteWriter w;
   w.u8(1).u8(0).u8(4).u8(1).raw(name).raw(index({top_dict})).raw(index({})).raw(index({}));
-  w.raw(index(std::vector<Bytes>(num_glyphs, charstring)));
+  w.raw(index(charstrings));
   return w.take();
 }
 

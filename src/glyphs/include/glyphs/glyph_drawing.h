@@ -131,6 +131,14 @@ class FaceBitmaps {
   // or above that size, else the largest one.
   std::optional<EmbeddedBitmap> best_bitmap(std::uint32_t glyph, std::uint32_t pixels_per_em) const;
 
+  // bitmap_drawing of a bitmap this face gave, and whether it gives one, remembered by the image
+  // (its bytes, kind and size): many glyphs can share one image (sbix 'dupe' records, index
+  // records over the same data), and an image is decoded once for all of them, not once per
+  // glyph. Whether an image draws is kept for every image; the drawings of the first 64 images
+  // (a page) only.
+  std::optional<BitmapDrawing> drawing(const EmbeddedBitmap& bitmap) const;
+  bool drawable(const EmbeddedBitmap& bitmap) const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
@@ -159,6 +167,10 @@ std::optional<std::vector<std::uint8_t>> bitmap_coverage(const EmbeddedBitmap& b
 // largest source value under it.
 BitmapDrawing fit_coverage(const std::vector<std::uint8_t>& coverage, std::uint32_t width,
                            std::uint32_t height);
+
+// The coverage of a bitmap fitted into 56 x 56; nothing when a side is 0 or over 1024, the data
+// gives no coverage, or the coverage is all 0.
+std::optional<BitmapDrawing> bitmap_drawing(const EmbeddedBitmap& bitmap);
 
 // Outline first (drawn without failure, a bounding box of finite positive width and height, and
 // at least one line or curve); else the embedded bitmap at 64 px per em, fitted; else nothing.

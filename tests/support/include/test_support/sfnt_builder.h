@@ -199,5 +199,8 @@ GlyphData glyph_data(const std::vector<Bytes>& glyphs, bool long_offsets = false
 // A CFF table of one font with `num_glyphs` charstrings, each with or without a hint operator,
 // and no Private DICT.
 Bytes cff_table(std::uint16_t num_glyphs, bool hinted = false);
+// The same CFF table with these charstrings (Type 2, one per glyph from glyph 0), under 64 KiB
+// in all.
+Bytes cff_table_of(const std::vector<Bytes>& charstrings);
 
 }  // namespace tolvane::testing
