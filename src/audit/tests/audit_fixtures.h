@@ -124,13 +124,13 @@ inline ProcessResult run_process(const std::string& program, const std::vector<s
   return result;
 }
 
-#ifdef TOLVANE_AUDIT_DRIVER
-// The command-line branch on `dir`, as "--audit-fonts DIR" runs it.
-inline ProcessResult run_audit_driver(const std::optional<std::string>& dir,
-                                      bool closed_stdout = false) {
-  std::vector<std::string> args;
+#ifdef TOLVANE_PROGRAM
+// The program run as "tolvane-font --audit-fonts DIR", or with "--audit-fonts" last.
+inline ProcessResult run_audit_program(const std::optional<std::string>& dir,
+                                       bool closed_stdout = false) {
+  std::vector<std::string> args{"--audit-fonts"};
   if (dir) args.push_back(*dir);
-  return run_process(TOLVANE_AUDIT_DRIVER, args, closed_stdout);
+  return run_process(TOLVANE_PROGRAM, args, closed_stdout);
 }
 #endif
 

@@ -282,7 +282,13 @@ TEST(FontAudit, LineThatEscapedItsCheckShowsNotdefAndMakesTheFaceUnsafe) {
   EXPECT_THAT(
       r.issues[0].reason,
       ::testing::MatchesRegex("Unsafe [a-zA-Z-]+ specimen at 12 pt: 1 .notdef, 0 fallback glyphs"));
-  EXPECT_EQ(audit_exit_status(r), 1);
+  // The report is printed whole, then the status says the audit failed.
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(write_audit_outcome(r, out, stderr), 1);
+  EXPECT_EQ(static_cast<std::size_t>(std::ftell(out)),
+            serialize_audit_report(r).value().size() + 1);
+  std::fclose(out);
 }
 
 TEST(FontAudit, GlyphsFromAnotherFontAreFallbackAndMakeTheFaceUnsafe) {
@@ -478,7 +484,7 @@ TEST(AuditOutput, ExitStatusFromTheCounts) {
 
 TEST(AuditCommand, EmptyDirectoryPrintsTheReportAndExitsOne) {
   TempDir dir;
-  const auto p = testing::run_audit_driver(dir.path().string());
+  const auto p = testing::run_audit_program(dir.path().string());
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.err, "");
   ASSERT_FALSE(p.out.empty());
@@ -490,7 +496,7 @@ TEST(AuditCommand, EmptyDirectoryPrintsTheReportAndExitsOne) {
 
 TEST(AuditCommand, MissingDirectoryExitsTwoWithNothingOnStandardOutput) {
   TempDir dir;
-  const auto p = testing::run_audit_driver((dir / "absent").string());
+  const auto p = testing::run_audit_program((dir / "absent").string());
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(
@@ -499,10 +505,12 @@ TEST(AuditCommand, MissingDirectoryExitsTwoWithNothingOnStandardOutput) {
 }
 
 TEST(AuditCommand, DefaultDirectoryDoesNotExistHere) {
-  const auto p = testing::run_audit_driver(std::nullopt);
+  const auto p = testing::run_audit_program(std::nullopt);
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.out, "");
-  EXPECT_THAT(p.err, StartsWith("Font audit failed: Cannot discover audit fonts: "));
+  EXPECT_EQ(
+      p.err,
+      "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory\n");
 }
 
 TEST(AuditCommand, GoodAndBadFilesExitZero) {
@@ -511,7 +519,7 @@ TEST(AuditCommand, GoodAndBadFilesExitZero) {
   testing::write_font(dir / "good.ttf", good);
   testing::write_font(dir / "truncated.ttf", Bytes(good.begin(), good.begin() + 100));
   testing::write_sparse_file(dir / "big.ttf", 40 << 20);
-  const auto p = testing::run_audit_driver(dir.path().string());
+  const auto p = testing::run_audit_program(dir.path().string());
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.err, "");
   EXPECT_THAT(p.out, HasSubstr("\n  \"read_failures\": 1,\n  \"parse_failures\": 1,\n"));
@@ -521,7 +529,7 @@ TEST(AuditCommand, BadFilesAloneExitOne) {
   TempDir dir;
   testing::write_file(dir / "garbage.ttf", "garbage");
   testing::write_sparse_file(dir / "big.ttf", 40 << 20);
-  const auto p = testing::run_audit_driver(dir.path().string());
+  const auto p = testing::run_audit_program(dir.path().string());
   EXPECT_EQ(p.status, 1);
   EXPECT_THAT(p.out, HasSubstr("\n  \"faces\": 0,\n"));
 }
@@ -529,7 +537,7 @@ TEST(AuditCommand, BadFilesAloneExitOne) {
 TEST(AuditCommand, ReportIntoAClosedPipeExitsTwo) {
   TempDir dir;
   testing::write_font(dir / "good.ttf", testing::latin_face());
-  const auto p = testing::run_audit_driver(dir.path().string(), /*closed_stdout=*/true);
+  const auto p = testing::run_audit_program(dir.path().string(), /*closed_stdout=*/true);
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.err, "Cannot write font audit: Broken pipe\n");
 }

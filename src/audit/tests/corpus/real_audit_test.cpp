@@ -73,7 +73,7 @@ TEST(RealAudit, InstalledFontsPreviewCleanly) {
 TEST(RealAudit, CommandExitsZero) {
   testing::TempDir dir;
   if (copy_installed_fonts(dir) == 0) GTEST_SKIP() << "none of the fonts is installed";
-  const auto p = testing::run_audit_driver(dir.path().string());
+  const auto p = testing::run_audit_program(dir.path().string());
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.err, "");
   EXPECT_THAT(p.out, ::testing::EndsWith("\n  \"issues\": []\n}\n"));
