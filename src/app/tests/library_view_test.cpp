@@ -364,6 +364,20 @@ TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
   EXPECT_FALSE(w.state.focused_face.has_value());  // the card beneath was not clicked
 }
 
+TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
+  // A mark in a card model shows whether the rows were laid out again.
+  const auto rebuilt_at = [&](float screen_width) {
+    w.state.card_models[0].height = -1.0f;
+    w.runner.set_screen_size({screen_width, 800.0f});
+    w.frame();
+    return w.state.card_models[0].height != -1.0f;
+  };
+  // Three columns share a change of the window's width.
+  EXPECT_FALSE(rebuilt_at(1281.2f));  // cards 0.4 px wider
+  EXPECT_TRUE(rebuilt_at(1281.8f));   // cards 0.6 px wider than when last laid out
+  EXPECT_EQ(w.state.grid_columns, 3u);
+}
+
 TEST(ScrollBar, ThumbGeometry) {
   EXPECT_FLOAT_EQ(thumb_geometry(1000.0f, 100.0f).height, 18.0f);
   EXPECT_FLOAT_EQ(thumb_geometry(201.0f, 200.0f).height, 200.0f * 200.0f / 201.0f);
