@@ -22,11 +22,7 @@ build-release: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build-release
-	@if [ -x build/release/tolvane-font ]; then \
-	  exec build/release/tolvane-font $(ARGS); \
-	else \
-	  echo "Tolvane Font: everything is built, but the window is not built yet."; \
-	fi
+	build/release/tolvane-font $(ARGS)
 
 bench: build-release
 	bash bench/run

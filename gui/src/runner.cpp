@@ -153,10 +153,23 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     return fail(RunError{std::string("Cannot start the video system: ") + SDL_GetError()});
   }
   SdlSession session;
+  // Only a real window system: without one, SDL would fall back to its offscreen or dummy
+  // driver, open a window nobody sees and wait for input that never comes.
+  std::string video_errors;
+  bool video = false;
+  for (const char* driver : {"x11", "wayland"}) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      video = true;
+      break;
+    }
+    video_errors += std::string(video_errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  if (!video) return fail(RunError{"No window system is available (" + video_errors + ")"});
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -1,0 +1,10 @@
+#include "app/panels.h"
+
+namespace tolvane {
+
+void navigation_panel(AppState& state, gui::Ui& ui) {
+  (void)state;
+  (void)ui;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,71 @@
+#pragma once
+
+// A window state driven by scripted index messages in a headless UI context, with a clock that
+// moves only when told to and the standard-error lines kept.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "gui/headless.h"
+
+namespace tolvane::app_test {
+
+using namespace std::chrono_literals;
+
+inline FaceRecord face(std::string family, std::string style = "Regular", std::uint8_t digest = 1,
+                       std::uint32_t index = 0) {
+  FaceRecord r;
+  r.names.family = std::move(family);
+  r.names.subfamily = std::move(style);
+  r.id.sha256[0] = digest;
+  r.id.index = index;
+  r.path = "/fonts/" + std::to_string(digest) + ".ttf";
+  return r;
+}
+
+inline FaceRecord with_language(FaceRecord r, const char* code, const char* script) {
+  r.languages.push_back({code, Grade::Full, {}});
+  r.scripts.push_back({script, 10, 10, Grade::Full});
+  return r;
+}
+
+class Window {
+ public:
+  explicit Window(Environment::Variables env = {}) {
+    auto [tx, rx] = make_unbounded_channel<WorkerMessage>();
+    tx_ = std::move(tx);
+    AppOptions options{Environment::with(std::move(env)), &clock,
+                       [this](std::string_view line) { lines.emplace_back(line); }};
+    state = init_app_state(runner.ctx(), std::move(rx), clock.now(), options);
+  }
+
+  void send(WorkerMessage m) { tx_.send(std::move(m)); }
+  // The index thread ends.
+  void end_scan() { tx_ = Sender<WorkerMessage>(); }
+  // A Rescan: a new channel whose messages the next frames take.
+  void rescan() {
+    auto [tx, rx] = make_unbounded_channel<WorkerMessage>();
+    tx_ = std::move(tx);
+    state.worker_rx = std::move(rx);
+    state.scanning = true;
+  }
+
+  gui::HeadlessFrame frame() {
+    return runner.run_frame([this](gui::Context& ctx) { update_frame(state, ctx); });
+  }
+  gui::Context& ctx() { return runner.ctx(); }
+
+  gui::HeadlessRunner runner;
+  ManualClock clock{MonoTime{} + 1h};
+  std::vector<std::string> lines;
+  AppState state;
+
+ private:
+  Sender<WorkerMessage> tx_;
+};
+
+}  // namespace tolvane::app_test

@@ -1,0 +1,118 @@
+// The entry point's decisions without running anything: the argument scan, the window options,
+// the texture cap, the runner's error text and the tour's settings.
+
+#include "app/entry.h"
+
+#include <gtest/gtest.h>
+
+#include "app/line_sink.h"
+#include "capture/capture.h"
+#include "test_support/temp_dir.h"
+
+namespace tolvane {
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string described(const Command& c) {
+  if (const auto* audit = std::get_if<AuditCommand>(&c)) return "audit " + audit->dir;
+  return std::holds_alternative<VersionCommand>(c) ? "version" : "window";
+}
+
+TEST(CommandLine, FirstAuditWinsThenVersion) {
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"tolvane-font"}, "window"},
+      {{"tolvane-font", "--version"}, "version"},
+      {{"tolvane-font", "x", "--version", "y"}, "version"},
+      {{"tolvane-font", "--versionx"}, "window"},
+      {{"tolvane-font", "-version"}, "window"},
+      {{"tolvane-font", "--VERSION"}, "window"},
+      {{"tolvane-font", "--audit-fonts"}, "audit C:/Windows/Fonts"},
+      {{"tolvane-font", "--audit-fonts", "--version"}, "audit --version"},
+      {{"tolvane-font", "--version", "--audit-fonts", "/fonts"}, "audit /fonts"},
+      {{"tolvane-font", "--audit-fonts", "/a", "--audit-fonts", "/b"}, "audit /a"},
+      {{"--audit-fonts", "/own/path"}, "audit /own/path"},  // the program's path counts too
+      {{"tolvane-font", "--audit-fonts", "\xff\xfe"}, "audit \xff\xfe"},
+      {{}, "window"},
+  };
+  for (const auto& [args, expected] : cases) {
+    EXPECT_EQ(described(parse_command_line(args)), expected) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(CommandLine, VersionLine) {
+  EXPECT_EQ(version_line(), "Tolvane Font 0.1.0 r4 Alpha");
+}
+
+TEST(WindowOptions, SizesAndTitle) {
+  const gui::NativeOptions plain = window_options(Environment::with({}));
+  EXPECT_EQ(plain.title, "Tolvane Font");
+  EXPECT_FALSE(plain.app_id.empty());
+  EXPECT_EQ(plain.inner_size, gui::Vec2(1280.0f, 840.0f));
+  EXPECT_EQ(plain.min_inner_size, gui::Vec2(760.0f, 520.0f));
+  for (const char* value : {"", "/tmp/shots"}) {
+    const gui::NativeOptions tour =
+        window_options(Environment::with({{"AMBREL_SCREENSHOT_DIR", value}}));
+    EXPECT_EQ(tour.inner_size, gui::Vec2(1646.0f, 1067.0f)) << value;
+    EXPECT_EQ(tour.min_inner_size, gui::Vec2(760.0f, 520.0f));
+  }
+}
+
+TEST(WindowOptions, TextureSideCappedAt2048) {
+  const std::vector<std::pair<std::optional<int>, int>> cases = {
+      {std::nullopt, 2048}, {16384, 2048}, {2048, 2048}, {1024, 1024}};
+  for (const auto& [given, expected] : cases) {
+    gui::RawInput input;
+    input.max_texture_side = given;
+    cap_max_texture_side(input);
+    EXPECT_EQ(input.max_texture_side, expected);
+  }
+}
+
+TEST(RunError, DebugTextQuotesTheMessage) {
+  EXPECT_EQ(run_error_debug_text({"No \"x11\" here"}),
+            "RunError { message: \"No \\\"x11\\\" here\" }");
+}
+
+TEST(Capture, OnlyWithTheDirectoryVariable) {
+  std::vector<std::string> lines;
+  const LineSink sink = [&](std::string_view l) { lines.emplace_back(l); };
+  const MonoTime now = MonoTime{} + std::chrono::seconds(5);
+  EXPECT_FALSE(capture_from_env(Environment::with({}), now, sink).has_value());
+
+  testing::TempDir dir;
+  const std::filesystem::path shots = dir / "a/b/shots";
+  auto capture =
+      capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()}}), now, sink);
+  ASSERT_TRUE(capture.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(shots));
+  EXPECT_EQ(capture->dir, shots);
+  EXPECT_EQ(capture->stage_started, now);
+  EXPECT_EQ(capture->scene, 0u);
+  EXPECT_TRUE(capture->save_images);
+  EXPECT_TRUE(lines.empty());
+
+  for (const auto& [value, save] : std::vector<std::pair<std::string, bool>>{
+           {"0", false}, {"false", true}, {"", true}, {"00", true}}) {
+    auto c = capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()},
+                                                 {"AMBREL_CAPTURE_IMAGES", value}}),
+                              now, sink);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->save_images, save) << value;
+  }
+}
+
+TEST(Capture, ADirectoryThatCannotBeMadeMeansNoTourAndOneLine) {
+  testing::TempDir dir;
+  testing::write_file(dir / "file", "x");
+  std::vector<std::string> lines;
+  auto capture = capture_from_env(
+      Environment::with({{"AMBREL_SCREENSHOT_DIR", (dir / "file" / "shots").string()}}), MonoTime{},
+      [&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_FALSE(capture.has_value());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("AMBREL_CAPTURE error=", 0), 0u) << lines[0];
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,484 @@
+// The per-frame update driven by scripted index messages: message handling, the re-detection
+// result, the shortcuts, the notice, select_family and the start-up trace.
+
+#include "app/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/notice.h"
+#include "app_test_support.h"
+#include "test_support/temp_dir.h"
+#include "ui_text/text_table.h"
+#include "worker/preferences.h"
+#include "worker/profile_store.h"
+
+namespace tolvane {
+namespace {
+
+using app_test::face;
+using app_test::Window;
+using app_test::with_language;
+using namespace std::chrono_literals;
+
+const Environment::Variables kTraced = {{"AMBREL_TRACE_STARTUP", "1"}};
+
+FaceLibrary library(std::vector<FaceRecord> faces, std::uint64_t skipped = 0,
+                    std::optional<std::string> warning = std::nullopt) {
+  return FaceLibrary{std::move(faces), std::move(warning), skipped};
+}
+
+StartupData startup(std::vector<std::string> codes,
+                    std::optional<std::filesystem::path> dir = std::nullopt) {
+  StartupData data;
+  for (std::string& code : codes) {
+    data.profile.entries.push_back({code, LanguageSource::added()});
+    data.detected.push_back({code, DetectionSource::Os});
+  }
+  data.data_dir = std::move(dir);
+  return data;
+}
+
+std::vector<std::string> names_of(const std::vector<FaceRecord>& faces) {
+  std::vector<std::string> names;
+  for (const FaceRecord& f : faces) names.push_back(*f.names.family + " " + *f.names.subfamily);
+  return names;
+}
+
+TEST(AppState, StartsEmptyInEnglishOnAllFonts) {
+  Window w;
+  const AppState& s = w.state;
+  EXPECT_TRUE(s.profile.entries.empty());
+  EXPECT_EQ(s.profile.max_sample_lines, 4);
+  EXPECT_TRUE(s.english);
+  EXPECT_EQ(s.nav_view, NavView::AllFonts);
+  EXPECT_TRUE(s.scanning);
+  EXPECT_TRUE(s.rows_dirty);
+  EXPECT_FALSE(s.startup_data_ready);
+  EXPECT_FALSE(s.startup_profile_taken);
+  EXPECT_FALSE(s.show_system_private_fonts);
+  EXPECT_EQ(s.sample_size, 16.0f);
+  EXPECT_FALSE(s.splash.has_value());
+  EXPECT_FALSE(s.capture.has_value());
+  EXPECT_FALSE(s.trace_startup);
+  EXPECT_TRUE(s.search_index.items.empty());
+  EXPECT_EQ(s.started_at, w.clock.now());
+}
+
+TEST(AppState, TraceSwitchIsExactlyOne) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {"1", true},   {"1 ", false}, {"true", false},
+      {"01", false}, {"", false},   {std::nullopt, false}};
+  for (const auto& [value, expected] : cases) {
+    Environment::Variables vars;
+    if (value) vars["AMBREL_TRACE_STARTUP"] = *value;
+    EXPECT_EQ(trace_startup_from_env(Environment::with(vars)), expected) << value.value_or("unset");
+  }
+}
+
+TEST(AppState, InterfaceLook) {
+  Window w;
+  const gui::Style& style = w.ctx().style();
+  EXPECT_EQ(style.text_color(), gui::Color::rgb(239, 234, 244));
+  EXPECT_EQ(style.weak_text, gui::Color::rgb(182, 172, 195));
+  EXPECT_EQ(style.panel_fill, gui::Color::rgb(24, 21, 31));
+  EXPECT_EQ(style.inactive.weak_bg_fill, gui::Color::rgb(24, 21, 31));
+  EXPECT_EQ(style.hovered.weak_bg_fill, gui::Color::rgb(34, 29, 44));
+  EXPECT_EQ(style.active.weak_bg_fill, gui::Color::unmultiplied(81, 14, 88, 128));
+  EXPECT_EQ(style.extreme_bg, gui::Color::rgb(16, 14, 21));
+  EXPECT_EQ(style.selection_bg, gui::Color::unmultiplied(65, 11, 70, 102));
+  EXPECT_EQ(style.font(gui::TextStyle::Body).size, 13.0f);
+  EXPECT_EQ(style.font(gui::TextStyle::Button).size, 13.0f);
+  EXPECT_EQ(style.font(gui::TextStyle::Small).size, 11.0f);
+  EXPECT_EQ(style.item_spacing, gui::Vec2(8.0f, 6.0f));
+  EXPECT_EQ(style.button_padding, gui::Vec2(9.0f, 5.0f));
+}
+
+TEST(IndexMessages, SixteenPerFrameTheRestNext) {
+  Window w;
+  for (std::uint64_t i = 1; i <= 17; ++i) w.send(Progress{i, 100, 0});
+  w.frame();
+  EXPECT_EQ(w.state.scan_processed, 16u);
+  EXPECT_TRUE(w.state.scanning);
+  w.frame();
+  EXPECT_EQ(w.state.scan_processed, 17u);
+  EXPECT_EQ(w.state.scan_total, 100u);
+}
+
+TEST(IndexMessages, EndOfTheScanKeepsTheLibrary) {
+  Window w;
+  w.send(library({face("Alpha")}));
+  w.end_scan();
+  w.frame();
+  EXPECT_FALSE(w.state.scanning);
+  EXPECT_EQ(w.state.faces.size(), 1u);
+}
+
+TEST(IndexMessages, FaceLibrarySortsIndexesAndGroups) {
+  Window w;
+  w.send(library({face("Zeta", "Regular", 1), face("alpha", "Regular", 2), face("Beta", "Bold", 3),
+                  face("Beta", "Regular", 4)},
+                 7, std::string("cache warning")));
+  w.frame();
+  const AppState& s = w.state;
+  EXPECT_EQ(names_of(s.faces), (std::vector<std::string>{"alpha Regular", "Beta Bold",
+                                                         "Beta Regular", "Zeta Regular"}));
+  ASSERT_EQ(s.families.size(), 3u);
+  EXPECT_EQ(s.families[1].name, "Beta");
+  EXPECT_EQ(s.search_index.items.size(), 4u);
+  EXPECT_EQ(s.scan_skipped, 7u);
+  EXPECT_TRUE(s.rows_dirty);
+  EXPECT_EQ(s.notice, "cache warning");
+}
+
+TEST(IndexMessages, FocusMovesToTheFamilysRepresentative) {
+  Window w;
+  w.send(library({face("Beta", "Bold", 2)}));
+  w.frame();
+  w.state.focused_face = w.state.faces[0].id;
+  w.send(library({face("Beta", "Bold", 2), face("Beta", "Regular", 3)}));
+  w.frame();
+  ASSERT_TRUE(w.state.focused_face.has_value());
+  EXPECT_EQ(w.state.focused_face->sha256[0], 3);  // Regular represents the family now
+
+  w.send(library({face("Gamma", "Regular", 5)}));
+  w.frame();
+  EXPECT_FALSE(w.state.focused_face.has_value());
+}
+
+TEST(IndexMessages, OpenPreviewFollowsItsFaceOrClosesWhenItLeaves) {
+  Window w;
+  w.send(library({face("Beta", "Regular", 2)}));
+  w.frame();
+  select_family(w.state, 0);
+  ASSERT_TRUE(w.state.preview.has_value());
+
+  w.send(library({face("Alpha", "Regular", 1), face("Beta", "Regular", 2)}));
+  w.frame();
+  ASSERT_TRUE(w.state.preview.has_value());
+  EXPECT_EQ(w.state.preview->family, 1u);
+  EXPECT_EQ(w.state.preview->face, 1u);
+
+  w.send(library({face("Alpha", "Regular", 1)}));
+  w.frame();
+  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_FALSE(w.state.focused_face.has_value());
+}
+
+TEST(IndexMessages, PreviewOfAFaceHiddenByThePrivateFontPreferenceCloses) {
+  Window w;
+  w.state.show_system_private_fonts = true;
+  w.send(library({face(".Hidden", "Regular", 2), face("Open", "Regular", 3)}));
+  w.frame();
+  ASSERT_EQ(w.state.families.size(), 2u);
+  select_family(w.state, 0);
+  ASSERT_TRUE(w.state.preview.has_value());
+  w.state.show_system_private_fonts = false;
+  w.send(library({face(".Hidden", "Regular", 2), face("Open", "Regular", 3)}));
+  w.frame();
+  EXPECT_EQ(w.state.families.size(), 1u);
+  EXPECT_FALSE(w.state.preview.has_value());
+}
+
+TEST(IndexMessages, EmptyLibraryEmptiesTheGrid) {
+  Window w;
+  w.send(library({face("Alpha")}));
+  w.send(library({}));
+  w.frame();
+  EXPECT_TRUE(w.state.faces.empty());
+  EXPECT_TRUE(w.state.families.empty());
+}
+
+TEST(IndexMessages, LaterStartupDataKeepsTheProfileButTakesLanguagesAndDirectory) {
+  testing::TempDir dir;
+  Window w;
+  w.send(startup({"ar", "en"}, dir.path()));
+  w.frame();
+  EXPECT_TRUE(w.state.startup_data_ready);
+  EXPECT_EQ(w.state.profile.entries.size(), 2u);
+  w.state.profile.entries.pop_back();  // an edit in Preferences
+
+  w.send(startup({"fr"}));
+  w.frame();
+  ASSERT_EQ(w.state.profile.entries.size(), 1u);
+  EXPECT_EQ(w.state.profile.entries[0].code, "ar");
+  ASSERT_EQ(w.state.detected_languages.size(), 1u);
+  EXPECT_EQ(w.state.detected_languages[0].code, "fr");
+  EXPECT_FALSE(w.state.data_dir.has_value());
+}
+
+TEST(IndexMessages, StartupDataLoadsThePreferenceOrReportsIt) {
+  testing::TempDir dir;
+  ASSERT_TRUE(save_preferences(dir.path(), Preferences{true}));
+  Window w;
+  w.send(startup({"en"}, dir.path()));
+  w.frame();
+  EXPECT_TRUE(w.state.show_system_private_fonts);
+  EXPECT_FALSE(w.state.notice.has_value());
+
+  testing::TempDir bad;
+  testing::write_file(bad / "preferences.json", "{nope");
+  Window v;
+  v.send(startup({"en"}, bad.path()));
+  v.send(Progress{1, 1, 0});  // later messages of the frame still run
+  v.frame();
+  EXPECT_FALSE(v.state.show_system_private_fonts);
+  EXPECT_TRUE(v.state.notice.has_value());
+  EXPECT_EQ(v.state.scan_processed, 1u);
+}
+
+// A failed start, a Rescan, then a profile edit: the saved profile is loaded by the Rescan's
+// start-up data and then saved with the edit.
+TEST(IndexMessages, FailedStartThenRescanTakesTheSavedProfile) {
+  testing::TempDir dir;
+  Profile saved;
+  saved.entries.push_back({"de", LanguageSource::added()});
+  ASSERT_TRUE(save_profile(dir.path(), saved));
+  ASSERT_TRUE(save_preferences(dir.path(), Preferences{true}));
+
+  Window w;
+  w.send(ScanFailed{"Cannot start the font scan: no threads"});
+  w.frame();
+  EXPECT_TRUE(w.state.startup_data_ready);
+  EXPECT_FALSE(w.state.scanning);
+  EXPECT_FALSE(w.state.startup_profile_taken);
+  EXPECT_EQ(w.state.notice, "Cannot start the font scan: no threads");
+
+  // Before any start-up data, an edit is not saved anywhere.
+  w.state.profile.entries.push_back({"it", LanguageSource::added()});
+  EXPECT_FALSE(save_profile_if_known(w.state));
+
+  // The Rescan's scan reads the saved profile into its start-up data.
+  w.rescan();
+  StartupData data = startup({"fr"}, dir.path());
+  auto loaded = load_profile(dir.path(), data.detected);
+  ASSERT_TRUE(loaded);
+  data.profile = *loaded;
+  w.send(std::move(data));
+  w.frame();
+  ASSERT_EQ(w.state.profile.entries.size(), 1u);
+  EXPECT_EQ(w.state.profile.entries[0].code, "de");
+  EXPECT_TRUE(w.state.show_system_private_fonts);
+
+  // The edit: a re-detection merged into the profile is saved with it.
+  auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
+  w.state.redetect_rx = std::move(rx);
+  tx.send(DetectedLanguages{{"fr", DetectionSource::Os}});
+  w.frame();
+  EXPECT_FALSE(w.state.redetect_rx.has_value());
+  ASSERT_EQ(w.state.profile.entries.size(), 2u);
+  auto reloaded = load_profile(dir.path(), {});
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(*reloaded, w.state.profile);
+}
+
+TEST(Redetection, NothingYetWaitsAndAVanishedThreadIsDropped) {
+  Window w;
+  auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
+  w.state.redetect_rx = std::move(rx);
+  w.frame();
+  EXPECT_TRUE(w.state.redetect_rx.has_value());
+  tx = Sender<DetectedLanguages>();
+  w.frame();
+  EXPECT_FALSE(w.state.redetect_rx.has_value());
+  EXPECT_TRUE(w.state.profile.entries.empty());
+}
+
+TEST(Shortcuts, EscapeClosesThePreviewAndScrollsToTheSelection) {
+  Window w;
+  w.send(library({face("Alpha")}));
+  w.frame();
+  select_family(w.state, 0);
+  w.state.scroll_to_selection = false;
+  w.runner.key(gui::Key::Escape);
+  w.frame();
+  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_TRUE(w.state.scroll_to_selection);
+}
+
+TEST(Notice, ANewerErrorReplacesTheOlderOne) {
+  Window w;
+  w.send(ScanFailed{"first"});
+  w.send(library({}, 0, std::string("second")));
+  w.frame();
+  EXPECT_EQ(w.state.notice, "second");
+  const gui::AccessNode* dialog = w.ctx().find_access(gui::Role::Dialog, "ambrel-notice");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(54, true)), nullptr);
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(53, true)), nullptr);
+}
+
+TEST(Notice, MessageIsTheRuleTextOnlyInTheInterfaceLanguage) {
+  const std::string_view rule_en = localized_text(34, true);
+  const std::string_view rule_ar = localized_text(34, false);
+  EXPECT_EQ(notice_message(rule_en, true), rule_en);
+  EXPECT_EQ(notice_message(rule_ar, false), rule_ar);
+  EXPECT_EQ(notice_message(rule_en, false), localized_text(54, false));
+  EXPECT_EQ(notice_message("profile I/O error: denied", true), localized_text(54, true));
+}
+
+TEST(Notice, EscapeLeavesItOpenOkClosesIt) {
+  Window w;
+  w.state.notice = "failed";
+  w.frame();
+  w.frame();
+  w.runner.key(gui::Key::Escape);
+  w.frame();
+  EXPECT_TRUE(w.state.notice.has_value());
+  const gui::AccessNode* ok = w.ctx().find_access(gui::Role::Button, localized_text(50, true));
+  ASSERT_NE(ok, nullptr);
+  w.runner.click(ok->rect.center());
+  w.frame();
+  EXPECT_FALSE(w.state.notice.has_value());
+}
+
+TEST(Notice, AClickOnTheDimmedBackdropClosesIt) {
+  Window w;
+  w.state.notice = "failed";
+  w.frame();
+  w.frame();
+  w.runner.click({5.0f, 5.0f});
+  w.frame();
+  EXPECT_FALSE(w.state.notice.has_value());
+}
+
+TEST(Notice, FollowsTheInterfaceLanguage) {
+  Window w;
+  w.state.notice = std::string(localized_text(34, true));
+  w.state.english = false;
+  w.frame();
+  w.frame();
+  const gui::AccessNode* message = w.ctx().find_access(gui::Role::Label, localized_text(54, false));
+  ASSERT_NE(message, nullptr);
+  const gui::AccessNode* dialog = w.ctx().find_access(gui::Role::Dialog, "ambrel-notice");
+  ASSERT_NE(dialog, nullptr);
+  // Right-aligned in Arabic: the title ends at the dialog's right margin.
+  const gui::AccessNode* title = w.ctx().find_access(gui::Role::Label, localized_text(53, false));
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(title->rect.min.x, dialog->rect.center().x);
+}
+
+TEST(SelectFamily, OpensOnTheTabTheFaceCanShow) {
+  Window w;
+  FaceRecord symbol = face("Dings", "Regular", 4);
+  symbol.cmap_kind = CmapKind::symbol();
+  w.send(library({with_language(face("Amiri", "Regular", 2), "ar", "Arab"), symbol,
+                  face("Plain", "Regular", 6)}));
+  w.frame();
+  ASSERT_EQ(w.state.families.size(), 3u);
+
+  select_family(w.state, 3);
+  EXPECT_FALSE(w.state.preview.has_value());
+
+  select_family(w.state, 0);
+  ASSERT_TRUE(w.state.preview.has_value());
+  EXPECT_EQ(w.state.preview->tab, PreviewTab::Languages);
+  EXPECT_EQ(w.state.preview->preview_size, 32.0f);
+  EXPECT_FALSE(w.state.preview->loading);
+  EXPECT_TRUE(w.state.preview->custom_text.empty());
+  EXPECT_EQ(w.state.focused_face, w.state.faces[w.state.preview->face].id);
+  EXPECT_TRUE(w.state.scroll_to_selection);
+
+  select_family(w.state, 1);
+  EXPECT_EQ(w.state.preview->tab, PreviewTab::Glyphs);  // symbol map
+  select_family(w.state, 2);
+  EXPECT_EQ(w.state.preview->tab, PreviewTab::Glyphs);  // no preview language
+}
+
+TEST(PreviewPanel, WidthIsAShareOfWhatIsLeftClamped) {
+  EXPECT_EQ(preview_panel_width(760.0f - 220.0f), 350.0f);
+  EXPECT_FLOAT_EQ(preview_panel_width(1000.0f), 520.0f);
+  EXPECT_EQ(preview_panel_width(3000.0f), 740.0f);
+}
+
+TEST(StartupTrace, LinesExactly) {
+  Window w(kTraced);
+  ASSERT_TRUE(w.state.trace_startup);
+  w.clock.advance(123ms + 900us);
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 1u);
+  EXPECT_EQ(w.lines[0], "AMBREL_STARTUP first_frame_ms=123");
+
+  w.send(startup({"en"}));
+  SkippedFiles skipped;
+  skipped.files.push_back({SkipReason::invalid_font(), "/fonts/bad.ttf", 12});
+  skipped.files.push_back({SkipReason::too_large(33554432), "/fonts/\xff.otf", 40000000});
+  w.send(std::move(skipped));
+  w.send(library({face("Alpha", "Regular", 1), face("Alpha", "Bold", 2)}, 3));
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 3u);
+  EXPECT_EQ(w.lines[1], "AMBREL_SKIPPED file=/fonts/bad.ttf bytes=12 reason=InvalidFont");
+  EXPECT_EQ(w.lines[2],
+            "AMBREL_SKIPPED file=/fonts/\uFFFD.otf bytes=40000000 reason=TooLarge { limit_bytes: "
+            "33554432 }");
+
+  w.clock.advance(400ms);
+  w.end_scan();
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 5u);
+  EXPECT_EQ(w.lines[3], "AMBREL_STARTUP interactive_ms=523");
+  EXPECT_EQ(w.lines[4],
+            "AMBREL_LIBRARY faces=2 families=1 interface_fonts=5 visible_cards=0 scan_skipped=3 "
+            "preview_failed=0 rejected_files=2");
+  w.frame();
+  EXPECT_EQ(w.lines.size(), 5u);  // each line once
+}
+
+TEST(StartupTrace, WithoutFontsNoLibraryLineAndInteractiveWhenTheScanEnds) {
+  Window w(kTraced);
+  w.send(startup({"en"}));
+  w.frame();
+  EXPECT_EQ(w.lines.size(), 1u);  // still scanning, no cards
+  EXPECT_FALSE(w.state.interactive_reported);
+  w.end_scan();
+  w.frame();
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 2u);
+  EXPECT_EQ(w.lines[1].rfind("AMBREL_STARTUP interactive_ms=", 0), 0u);
+}
+
+TEST(StartupTrace, SilentWithoutTheSwitchButStillMarksTheMoments) {
+  Window w;
+  w.send(startup({"en"}));
+  w.send(library({face("Alpha")}));
+  w.end_scan();
+  w.frame();
+  EXPECT_TRUE(w.lines.empty());
+  EXPECT_TRUE(w.state.first_frame_ms.has_value());
+  EXPECT_TRUE(w.state.interactive_reported);
+  EXPECT_FALSE(w.state.library_reported);
+}
+
+TEST(StartupTrace, InteractiveWaitsForTheSplash) {
+  Window w(kTraced);
+  w.state.splash = startup_splash(w.state.env);
+  w.frame();
+  w.send(startup({"ar"}));
+  w.end_scan();
+  w.clock.advance(100ms);
+  w.frame();  // the splash fades from here
+  EXPECT_FALSE(w.state.interactive_reported);
+  EXPECT_EQ(w.state.detected_languages.size(), 1u);
+  w.clock.advance(400ms);
+  w.frame();
+  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_TRUE(w.state.interactive_reported);
+  EXPECT_EQ(w.lines.back(), "AMBREL_STARTUP interactive_ms=500");
+}
+
+TEST(DetectedNames, CatalogueNamesInTheInterfaceLanguage) {
+  Window w;
+  w.state.detected_languages = {
+      {"ar", DetectionSource::Os}, {"xx", DetectionSource::Os}, {"en", DetectionSource::Os}};
+  EXPECT_EQ(detected_language_names(w.state), "Arabic \u00B7 English");
+  w.state.english = false;
+  const std::string arabic = detected_language_names(w.state);
+  EXPECT_NE(arabic.find(" \u00B7 "), std::string::npos);
+  EXPECT_EQ(arabic.find("Arabic"), std::string::npos);
+  w.state.detected_languages.clear();
+  EXPECT_EQ(detected_language_names(w.state), "");
+}
+
+}  // namespace
+}  // namespace tolvane
