@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "app/app_state.h"
 #include "gui/context.h"
@@ -36,6 +37,9 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
 
 // The About window's body; its button opens the licences.
 void about_body(gui::Ui& ui, bool english, bool& licences_open);
+
+// "0.1.0 r4 · Alpha" in the interface language.
+std::string about_version_line(bool english);
 
 // The Licences window's body.
 void licences_window(gui::Ui& ui, bool english);

@@ -3,7 +3,6 @@
 // and the ink lies where the layout put it.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "gui/containers.h"
 #include "gui/runner.h"
 #include "gui/widgets.h"
+#include "test_support/png_file.h"
 
 namespace tolvane::gui {
 namespace {
@@ -60,52 +60,8 @@ class ShotApp final : public App {
   int frames_ = 0;
 };
 
-bool write_png(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * w * 4]);
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return ok;
-}
-
-struct Png {
-  int width = 0;
-  int height = 0;
-  int color_type = -1;
-  int bit_depth = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
-Png read_png(const std::string& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.color_type =
-      (image.format & PNG_FORMAT_FLAG_ALPHA) != 0 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-  out.bit_depth = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0 ? 16 : 8;
-  image.format = PNG_FORMAT_RGBA;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr);
-  return out;
-}
-
 // The columns that hold text ink (bright pixels) between rows y0 and y1.
-std::pair<int, int> ink_columns(const Png& png, int y0, int y1) {
+std::pair<int, int> ink_columns(const test_support::RgbaPng& png, int y0, int y1) {
   int lo = png.width;
   int hi = -1;
   for (int y = y0; y < y1; ++y) {
@@ -144,13 +100,13 @@ TEST(Window, ScreenshotOfEnglishAndArabicText) {
                                   ("tolvane-gui-window-" + std::to_string(::getpid()) + ".png"))
                                      .string();
   const std::vector<std::uint8_t> straight = straight_rgba_bytes(*shot);
-  ASSERT_TRUE(write_png(path, shot->width, shot->height, straight));
-  const Png png = read_png(path);
+  ASSERT_TRUE(test_support::write_rgba_png(path, shot->width, shot->height, straight));
+  const test_support::RgbaPng png = test_support::read_rgba_png(path);
   if (keep == nullptr) std::filesystem::remove(path);
   EXPECT_EQ(png.width, kWidth);
   EXPECT_EQ(png.height, kHeight);
-  EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_RGBA);
-  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_TRUE(png.has_alpha);
+  EXPECT_FALSE(png.sixteen_bit);
   ASSERT_EQ(png.rgba, straight);
   // Straight alpha: a pixel of the panel's opaque fill reads back as that colour, whatever the
   // alpha of the framebuffer.

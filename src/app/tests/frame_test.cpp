@@ -482,3 +482,58 @@ TEST(DetectedNames, CatalogueNamesInTheInterfaceLanguage) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+using app_test::Window;
+using namespace std::chrono_literals;
+
+// The splash with its overlay holds for 1.4 s and fades for 0.35 s; the first frame without it
+// drops it from the state.
+TEST(Splash, HoldsFadesAndIsDroppedWithItsOverlay) {
+  Window w;
+  w.state.splash = startup_splash(w.state.env);
+  const std::string_view detecting = localized_text(23, true);
+  w.frame();
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, detecting), nullptr);
+  w.clock.advance(1399ms);
+  w.frame();
+  ASSERT_TRUE(w.state.splash.has_value());
+  EXPECT_FALSE(w.state.splash->fade_from.has_value());
+  w.clock.advance(350ms);  // 1.749 s: the last moment of the fade
+  w.frame();
+  EXPECT_TRUE(w.state.splash.has_value());
+  w.clock.advance(1ms);
+  w.frame();
+  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_EQ(w.ctx().find_access(gui::Role::Label, detecting), nullptr);
+}
+
+TEST(Splash, TheStartupDataStartsTheFadeAndNamesTheLanguages) {
+  Window w;
+  w.state.splash = startup_splash(w.state.env);
+  w.frame();
+  w.clock.advance(500ms);
+  StartupData data;
+  data.detected = {{"ar", DetectionSource::Os}, {"en", DetectionSource::Locale}};
+  w.send(std::move(data));
+  w.frame();
+  ASSERT_TRUE(w.state.splash.has_value());
+  EXPECT_EQ(w.state.splash->fade_from, w.clock.now());
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, "Arabic \u00B7 English"), nullptr);
+  w.clock.advance(350ms);
+  w.frame();
+  EXPECT_FALSE(w.state.splash.has_value());
+}
+
+TEST(Splash, OffWithTheSwitchFromTheFirstFrame) {
+  Window w;
+  w.state.splash = startup_splash(Environment::with({{"WEXO_NO_SPLASH", "1"}}));
+  w.frame();
+  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_EQ(w.ctx().find_access(gui::Role::Label, localized_text(23, true)), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvane

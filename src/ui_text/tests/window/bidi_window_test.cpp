@@ -4,7 +4,6 @@
 // to keep the PNG.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "dialogs/dialog_icons.h"
 #include "gui/containers.h"
 #include "gui/runner.h"
+#include "test_support/png_file.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
@@ -106,26 +106,6 @@ class ShotApp final : public gui::App {
   int frames_ = 0;
 };
 
-bool write_png(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * w * 4]);
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return ok;
-}
-
 // Whether any bright pixel lies in the rectangle.
 bool has_ink(const gui::ColorImage& img, const gui::Rect& r) {
   for (int y = std::max(0, static_cast<int>(r.min.y));
@@ -154,7 +134,8 @@ TEST(BidiWindow, EnglishAndArabicWidgets) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   ASSERT_NE(shot, nullptr) << "no screenshot arrived";
   if (const char* keep = std::getenv("TOLVANE_UI_TEXT_SCREENSHOT")) {
-    ASSERT_TRUE(write_png(keep, shot->width, shot->height, gui::straight_rgba_bytes(*shot)));
+    ASSERT_TRUE(test_support::write_rgba_png(keep, shot->width, shot->height,
+                                             gui::straight_rgba_bytes(*shot)));
   }
   // The English heading starts at the left, the Arabic one ends at the right; the Arabic
   // title's first word is drawn right of its last word, and both have ink.

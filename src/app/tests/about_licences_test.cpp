@@ -1,0 +1,162 @@
+// The About and Licences windows through the accessibility log: the About texts and its
+// button, the licence titles in order, "Copy all" on the clipboard, and the document area's
+// height and sides.
+
+#include <gtest/gtest.h>
+
+#include "app/licences.h"
+#include "app/panels.h"
+#include "ui_text/text_table.h"
+#include "window_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using app_test::click;
+using app_test::find_node;
+using app_test::frames;
+using app_test::Window;
+using gui::Role;
+
+const std::vector<std::string> kTitles = {
+    "Dear ImGui — MIT License",
+    "SDL2 — zlib License",
+    "Apache License 2.0 — OpenSSL, simdjson",
+    "Unicode License V3 — Unicode 17.0 character data, CLDR 48.2 exemplar characters",
+    "FreeType — The FreeType Project License",
+    "HarfBuzz — MIT License",
+    "libpng — PNG Reference Library License",
+    "{fmt} — MIT License",
+    "Interface fonts — SIL Open Font License 1.1 (Noto Sans, Noto Sans Symbols, Noto Sans "
+    "Symbols 2, Noto Naskh Arabic) and the Hack licence",
+    "ICU — MIT License (Unicode, Inc.)",
+};
+
+TEST(About, VersionLine) {
+  EXPECT_EQ(about_version_line(true), "0.1.0 r4 \u00B7 Alpha");
+  // In Arabic the version is isolated, so that it stays one left-to-right unit.
+  EXPECT_EQ(about_version_line(false),
+            "\u20660.1.0 r4\u2069 \u00B7 " + std::string(localized_text(48, false)));
+}
+
+TEST(About, ShowsTheProductAndOpensTheLicencesWhileStayingOpen) {
+  Window w;
+  w.state.about_open = true;
+  frames(w, 2);
+  for (const char* text :
+       {"Tolvane Font", "0.1.0 r4 \u00B7 Alpha", "Font manager + font intelligence"}) {
+    EXPECT_TRUE(find_node(w, Role::Label, text).has_value()) << text;
+  }
+  const auto button = find_node(w, Role::Button, "Open-source licences");
+  ASSERT_TRUE(button.has_value());
+  EXPECT_GE(button->rect.width(), 220.0f);
+  EXPECT_GE(button->rect.height(), 30.0f);
+  // Every item is centred in the window.
+  const auto name = find_node(w, Role::Label, "Tolvane Font");
+  EXPECT_NEAR(name->rect.center().x, button->rect.center().x, 1.0f);
+  click(w, *button);
+  EXPECT_TRUE(w.state.licences_open);
+  EXPECT_TRUE(w.state.about_open);
+  EXPECT_TRUE(find_node(w, Role::Label, kTitles[0]).has_value());
+}
+
+TEST(Licences, TenDocumentsInOrderWithTheirTexts) {
+  ASSERT_EQ(licence_documents().size(), kTitles.size());
+  for (std::size_t i = 0; i < kTitles.size(); ++i) {
+    EXPECT_EQ(licence_documents()[i].title, kTitles[i]);
+    EXPECT_FALSE(licence_documents()[i].text.empty());
+    EXPECT_NE(licence_documents()[i].text.back(), '\n') << i;
+  }
+  // Each text is the licence it names, with the notices of what the program holds.
+  const std::vector<std::pair<std::size_t, std::vector<std::string>>> phrases = {
+      {0, {"Omar Cornut", "Permission is hereby granted"}},
+      {1, {"Sam Lantinga", "This software is provided 'as-is'"}},
+      {2,
+       {"The OpenSSL Project Authors", "Daniel Lemire", "Apache License",
+        "Version 2.0, January 2004"}},
+      {3, {"UNICODE LICENSE V3", "Unicode, Inc.", "CLDR"}},
+      {4, {"The FreeType Project", "The FreeType Project LICENSE"}},
+      {5, {"Behdad Esfahbod", "Permission is hereby granted"}},
+      {6, {"PNG Reference Library"}},
+      {7, {"Victor Zverovich", "Optional exception to the license"}},
+      {8,
+       {"Noto Sans:", "Noto Sans Symbols:", "Noto Sans Symbols 2:", "Noto Naskh Arabic:",
+        "SIL Open Font License", "PREAMBLE", "Hack", "Bitstream Vera"}},
+      {9, {"Unicode, Inc.", "Permission is hereby granted"}},
+  };
+  for (const auto& [index, needed] : phrases) {
+    for (const std::string& phrase : needed) {
+      EXPECT_NE(licence_documents()[index].text.find(phrase), std::string_view::npos)
+          << kTitles[index] << ": " << phrase;
+    }
+  }
+}
+
+TEST(Licences, CopyAllPutsTheJoinedDocumentsOnTheClipboard) {
+  std::string expected;
+  for (std::size_t i = 0; i < kTitles.size(); ++i) {
+    if (i > 0) expected += "\n\n";
+    expected += kTitles[i] + "\n\n" + std::string(licence_documents()[i].text);
+  }
+  EXPECT_EQ(licences_clipboard_text(licence_documents()), expected);
+  EXPECT_EQ(licences_clipboard_text({}), "");
+  const LicenceDocument two[] = {{"A", "a"}, {"B", "b\nb"}};
+  EXPECT_EQ(licences_clipboard_text(two), "A\n\na\n\nB\n\nb\nb");
+
+  Window w;
+  w.state.licences_open = true;
+  frames(w, 2);
+  const auto copy = find_node(w, Role::Button, "Copy all");
+  ASSERT_TRUE(copy.has_value());
+  w.runner.click(copy->rect.center());
+  const gui::HeadlessFrame f = w.frame();
+  ASSERT_TRUE(f.copied_text.has_value());
+  EXPECT_EQ(*f.copied_text, expected);
+}
+
+TEST(Licences, TitlesShownInOrderAndLeftAlignedInBothLanguages) {
+  for (const bool english : {true, false}) {
+    Window w;
+    w.state.english = english;
+    w.state.licences_open = true;
+    frames(w, 2);
+    std::vector<std::string> shown;
+    for (const std::string& l : app_test::labels_of(w, Role::Label)) {
+      if (std::find(kTitles.begin(), kTitles.end(), l) != kTitles.end()) shown.push_back(l);
+    }
+    // The area shows the documents from the top; at least the first ones are laid out.
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kTitles[i]);
+
+    const auto heading = find_node(w, Role::Label, localized_text(15, english));
+    const auto copy = find_node(w, Role::Button, localized_text(52, english));
+    const auto title = find_node(w, Role::Label, kTitles[0]);
+    ASSERT_TRUE(heading && copy && title);
+    if (english) {
+      EXPECT_LE(heading->rect.min.x, title->rect.min.x + 1.0f);
+      EXPECT_LT(copy->rect.max.x, title->rect.max.x + 400.0f);
+    } else {
+      // The heading and the button sit at the right; the documents stay at the left.
+      EXPECT_GT(heading->rect.min.x, title->rect.min.x + 100.0f);
+      EXPECT_GT(copy->rect.min.x, title->rect.min.x + 100.0f);
+    }
+  }
+}
+
+TEST(Licences, DocumentAreaHeightFollowsTheScreen) {
+  const std::vector<std::pair<float, float>> cases = {
+      {600.0f, 360.0f}, {300.0f, 120.0f}, {1000.0f, 480.0f}, {0.0f, 120.0f}, {720.0f, 480.0f}};
+  for (const auto& [screen, area] : cases) EXPECT_EQ(licence_area_height(screen), area) << screen;
+
+  Window w;
+  w.runner.set_screen_size({1280.0f, 600.0f});
+  w.state.licences_open = true;
+  frames(w, 3);
+  const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
+  ASSERT_TRUE(area.has_value());
+  EXPECT_LE(area->rect.height(), 360.0f);
+  EXPECT_GT(area->rect.height(), 120.0f);
+}
+
+}  // namespace
+}  // namespace tolvane
