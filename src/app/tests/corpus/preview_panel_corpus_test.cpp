@@ -134,7 +134,11 @@ TEST(RealPreviewPanel, DejaVuSansDetailsAndWaterfall) {
   EXPECT_GE(p.position(gui::Role::Label, "Installable embedding (0x0000) · Embedding permission "
                                          "only; this does not grant redistribution rights."),
             0);
-  EXPECT_TRUE(p.label_starting("Latn: Full"));
+  const FaceRecord& face = p.w.state.faces[p.w.state.preview->face];
+  const auto rows = detail_rows(face, true);
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_GE(p.position(gui::Role::Label, rows[13].second), 0) << rows[13].second;
+  EXPECT_NE(rows[13].second.find("Latn: Full"), std::string::npos) << rows[13].second;
   EXPECT_TRUE(p.label_starting("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
 
   p.show(PreviewTab::Waterfall);
@@ -188,8 +192,9 @@ TEST(RealPreviewPanel, NotoNaskhArabicCharacterMap) {
   }
 }
 
-TEST(RealPreviewPanel, ASymbolFaceOpensOnItsCharacterMap) {
-  // No Debian font package of the corpus has a symbol-encoded face: one is built here.
+TEST(RealPreviewPanel, ALegacyFaceOpensOnItsCharacterMap) {
+  // No Debian font package of the corpus has a symbol or legacy face: one is built here, its
+  // (3, 0) map beside an OS/2 table that names code page 1252.
   testing::TempDir dir;
   const auto path = dir / "dings.ttf";
   const testing::Bytes font = testing::build_sfnt(testing::outline_font_tables(
@@ -198,13 +203,18 @@ TEST(RealPreviewPanel, ASymbolFaceOpensOnItsCharacterMap) {
   testing::write_file(path, std::string(font.begin(), font.end()));
   auto records = parse_font_file(path, Limits{});
   ASSERT_TRUE(records);
-  ASSERT_EQ(records->front().cmap_kind, CmapKind::symbol());
+  ASSERT_EQ(records->front().cmap_kind, CmapKind::legacy_codepage(1252));
+  const std::string encoding = encoding_label(records->front(), true);
   Preview p(std::move(*records), {"en"});
   EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
   ASSERT_TRUE(p.until([&] { return p.map_ready(); }));
   EXPECT_GE(p.position(gui::Role::Label, "10 mapped characters · click to copy"), 0);
   EXPECT_GE(p.position(gui::Role::Button, "U+F021"), 0);
-  EXPECT_GE(p.position(gui::Role::Label, "Symbols"), 0);
+  EXPECT_GE(p.position(gui::Role::Label, encoding), 0);
+  EXPECT_EQ(encoding, "Legacy encoding — not usable for Unicode text (1252)");
+  EXPECT_EQ(p.position(gui::Role::Button, "Languages"), -1);
+  EXPECT_EQ(p.position(gui::Role::Button, "Waterfall"), -1);
+  EXPECT_GE(p.position(gui::Role::Button, "Details"), 0);
 }
 
 }  // namespace

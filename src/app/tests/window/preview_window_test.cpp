@@ -3,7 +3,6 @@
 // pages have arrived. Set TOLVANE_PREVIEW_SCREENSHOTS to a directory to keep the four PNGs.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "glyph_map/glyph_map.h"
 #include "gui/runner.h"
 #include "test_support/corpus.h"
+#include "test_support/png_file.h"
 #include "ui_text/text_table.h"
 
 namespace tolvane {
@@ -113,26 +113,6 @@ class PreviewApp final : public gui::App {
   bool waiting_ = false;
 };
 
-bool write_png(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * w * 4]);
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return ok;
-}
-
 // The share of pixels in the band x0..x1 (all rows) that are brighter than the panels.
 double ink_share(const gui::ColorImage& img, int x0, int x1) {
   std::size_t bright = 0, all = 0;
@@ -171,7 +151,7 @@ TEST(PreviewWindow, ArabicFamilyLanguagesAndGlyphsInEnglishAndArabic) {
     const gui::ColorImage& img = *shot.image;
     if (keep != nullptr) {
       const std::string file = (std::filesystem::path(keep) / (shot.scene.name + ".png")).string();
-      ASSERT_TRUE(write_png(file, img.width, img.height, gui::straight_rgba_bytes(img)));
+      ASSERT_TRUE(test_support::write_rgba_png(file, img.width, img.height, gui::straight_rgba_bytes(img)));
     }
     // The panel is on the right in English and on the left in Arabic, its Close button at its
     // reading start; the panel side holds the most ink (specimens and glyphs).
