@@ -121,6 +121,10 @@ struct GlyphMapState {
   // without end.
   std::set<std::uint64_t> drawn_now;
   std::set<std::uint64_t> drawn_before;
+  // Where the list stood and in which interface language: the panel of the other language is
+  // another panel, whose list would start again at the top.
+  std::optional<bool> list_english;
+  float list_offset = 0.0f;
 };
 
 // Starts the thread through `spawn` (spawn_detached by default); when it cannot start, the

@@ -368,15 +368,19 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
     }
     map.first_scroll = false;
   }
+  if (!offset && map.list_english && *map.list_english != english) offset = map.list_offset;
 
   // 9. The rows in view.
   gui::ScrollAreaOptions options;
   options.id_salt = "character-map";
   options.set_offset = offset;
-  gui::scroll_area_rows(ui, options, sizes.row_height, map.rows.size(),
-                        [&](gui::Ui& rows, std::size_t first, std::size_t end) {
-                          glyph_map_row_ui(map, rows, first, end, sizes, english);
-                        });
+  const gui::ScrollAreaOutput list =
+      gui::scroll_area_rows(ui, options, sizes.row_height, map.rows.size(),
+                            [&](gui::Ui& rows, std::size_t first, std::size_t end) {
+                              glyph_map_row_ui(map, rows, first, end, sizes, english);
+                            });
+  map.list_english = english;
+  map.list_offset = list.offset;
   trim_glyph_map_pages(map);
 
   // 10. A request that found the thread gone: show it in the next frame.

@@ -34,7 +34,8 @@ struct Scene {
 struct Shot {
   Scene scene;
   std::shared_ptr<const gui::ColorImage> image;
-  gui::Rect close_button;  // where the panel's Close button was
+  gui::Rect close_button;    // where the panel's Close button was
+  bool beh_in_view = false;  // the cell of U+0628 was drawn
 };
 
 class PreviewApp final : public gui::App {
@@ -63,9 +64,10 @@ class PreviewApp final : public gui::App {
     if (!waiting_ && ready()) {
       if (++ready_frames_ == 3) {  // the fonts and textures of the last arrival are drawn
         shots_.push_back({scene, nullptr, {}});
-        if (const auto* close = ctx.find_access(gui::Role::Button,
-                                                localized_text(49, scene.english)))
+        if (const auto* close =
+                ctx.find_access(gui::Role::Button, localized_text(49, scene.english)))
           shots_.back().close_button = close->rect;
+        shots_.back().beh_in_view = ctx.find_access(gui::Role::Button, "U+0628") != nullptr;
         ctx.request_screenshot();
         waiting_ = true;
       }
@@ -151,11 +153,15 @@ TEST(PreviewWindow, ArabicFamilyLanguagesAndGlyphsInEnglishAndArabic) {
     const gui::ColorImage& img = *shot.image;
     if (keep != nullptr) {
       const std::string file = (std::filesystem::path(keep) / (shot.scene.name + ".png")).string();
-      ASSERT_TRUE(test_support::write_rgba_png(file, img.width, img.height, gui::straight_rgba_bytes(img)));
+      ASSERT_TRUE(
+          test_support::write_rgba_png(file, img.width, img.height, gui::straight_rgba_bytes(img)));
     }
     // The panel is on the right in English and on the left in Arabic, its Close button at its
     // reading start; the panel side holds the most ink (specimens and glyphs).
     const float width = static_cast<float>(img.width);
+    // The map of an Arabic face opens at its Arabic block and keeps its place when the
+    // interface language changes.
+    if (shot.scene.tab == PreviewTab::Glyphs) EXPECT_TRUE(shot.beh_in_view) << shot.scene.name;
     ASSERT_TRUE(shot.close_button.is_finite()) << shot.scene.name;
     if (shot.scene.english) {
       EXPECT_GT(shot.close_button.min.x, width / 2) << shot.scene.name;
