@@ -29,9 +29,8 @@ constexpr gui::Vec2 kScreen{740.0f, 1000.0f};
 
 void draw(gui::HeadlessRunner& runner, GlyphMapState& map, const FaceRecord& face) {
   runner.run_frame([&](gui::Context& ctx) {
-    gui::central_panel(ctx, [&](gui::Ui& ui) {
-      glyph_map_view(map, ui, face, true, 32.0f, std::nullopt);
-    });
+    gui::central_panel(
+        ctx, [&](gui::Ui& ui) { glyph_map_view(map, ui, face, true, 32.0f, std::nullopt); });
   });
 }
 
@@ -58,8 +57,8 @@ void BM_GlyphsTabToFirstPage3000Glyphs(benchmark::State& state) {
     draw(runner, map, *face);  // the frame that shows it
     ++frames;
   }
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GlyphsTabToFirstPage3000Glyphs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -83,17 +82,16 @@ void BM_ScrollingCharacterMapFrame(benchmark::State& state) {
     runner.move_pointer({300.0f, 500.0f});
     runner.push_event(gui::Event::scroll({0.0f, direction}));
     const gui::HeadlessFrame frame = runner.run_frame([&](gui::Context& ctx) {
-      gui::central_panel(ctx, [&](gui::Ui& ui) {
-        glyph_map_view(map, ui, *face, true, 32.0f, std::nullopt);
-      });
+      gui::central_panel(
+          ctx, [&](gui::Ui& ui) { glyph_map_view(map, ui, *face, true, 32.0f, std::nullopt); });
     });
     benchmark::DoNotOptimize(frame.vertex_count);
     shown_pages += map.textures.size();
     ++frames;
     if (frames % 140 == 0) direction = -direction;  // about the list's length
   }
-  state.counters["textures"] = benchmark::Counter(static_cast<double>(shown_pages),
-                                                  benchmark::Counter::kAvgIterations);
+  state.counters["textures"] =
+      benchmark::Counter(static_cast<double>(shown_pages), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScrollingCharacterMapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -72,12 +72,12 @@ std::string language_lines(const FaceRecord& face, bool english) {
     if (!out.empty()) out += '\n';
     const CatalogueLanguage* language = find_catalogue_language(l.code);
     const std::string_view name = language == nullptr ? std::string_view(l.code)
-                                  : english            ? language->english_name
-                                                       : language->arabic_name;
+                                  : english           ? language->english_name
+                                                      : language->arabic_name;
     std::string missing;
     if (l.grade == Grade::Partial) {
-      missing = fmt::format("{}{} {}", kDot, l.missing.size(),
-                            localized_text(kMissingLetters, english));
+      missing =
+          fmt::format("{}{} {}", kDot, l.missing.size(), localized_text(kMissingLetters, english));
     }
     out += fmt::format("{} ({}): {}{}", name, l.code, grade_text(l.grade, english), missing);
   }
@@ -148,8 +148,9 @@ std::vector<DetailRow> detail_rows(const FaceRecord& face, bool english) {
     return rows;
   }
   const ArabicReadiness& a = *face.arabic;
-  rows.emplace_back(75, std::string(localized_text(
-                            a.verdict == ArabicVerdict::Ready ? kReady : kArabicIncomplete, english)));
+  rows.emplace_back(
+      75, std::string(localized_text(a.verdict == ArabicVerdict::Ready ? kReady : kArabicIncomplete,
+                                     english)));
   rows.emplace_back(76, present(a.joining, english));
   rows.emplace_back(77, present(a.rlig, english));
   rows.emplace_back(78, present(a.mark, english));
@@ -173,9 +174,9 @@ void details_body(gui::Ui& ui, const FaceRecord& face, bool english, const Famil
   bidi_label(ui, localized_text(kFamilyPaths, english), rtl,
              BidiTextFormat{gui::FontId{12.0f}, TextRole::Strong, align});
   for (const std::filesystem::path& path : family.paths) {
-    bidi_label(ui, clean_external_text(to_valid_utf8_lossy(path.native())), false,
-               BidiTextFormat{gui::FontId{11.0f, gui::FontFamily::monospace()}, TextRole::Normal,
-                              align});
+    bidi_label(
+        ui, clean_external_text(to_valid_utf8_lossy(path.native())), false,
+        BidiTextFormat{gui::FontId{11.0f, gui::FontFamily::monospace()}, TextRole::Normal, align});
   }
 }
 

@@ -48,8 +48,8 @@ bool valid_member(const Family& family, std::size_t face) {
 
 // The first of name IDs 17, 22 and 2 that holds more than white space, as stored.
 std::string_view base_style_label(const FaceRecord& face) {
-  for (const auto* name : {&face.names.typographic_subfamily, &face.names.wws_subfamily,
-                           &face.names.subfamily}) {
+  for (const auto* name :
+       {&face.names.typographic_subfamily, &face.names.wws_subfamily, &face.names.subfamily}) {
     if (*name && !trim_white_space(**name).empty()) return **name;
   }
   return "Regular";
@@ -84,7 +84,8 @@ void tab_strip(gui::Ui& ui, PreviewTab& tab, const std::vector<PreviewTab>& tabs
   for (const std::vector<PreviewTab>& row : rows) {
     ui.horizontal_dir(!english, [&](gui::Ui& strip) {
       for (const PreviewTab t : row) {
-        const BidiButtonKind kind = t == tab ? BidiButtonKind::Selected : BidiButtonKind::Unselected;
+        const BidiButtonKind kind =
+            t == tab ? BidiButtonKind::Selected : BidiButtonKind::Unselected;
         if (bidi_button(strip, localized_text(preview_tab_text_key(t), english), !english, kind)
                 .clicked)
           tab = t;
@@ -199,7 +200,8 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
   if (preview.face >= faces.size()) return;
   const FaceRecord& face = faces[preview.face];
   const std::vector<PreviewTab> tabs = offered_tabs(face);
-  if (std::find(tabs.begin(), tabs.end(), preview.tab) == tabs.end()) preview.tab = PreviewTab::Glyphs;
+  if (std::find(tabs.begin(), tabs.end(), preview.tab) == tabs.end())
+    preview.tab = PreviewTab::Glyphs;
   ui.add_space(3.0f);
 
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
@@ -255,8 +257,7 @@ void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profi
     close = true;
     return;
   }
-  preview_panel_body(preview, ui, families[preview.family], faces, profile, english,
-                     preview_fonts);
+  preview_panel_body(preview, ui, families[preview.family], faces, profile, english, preview_fonts);
 }
 
 }  // namespace tolvane

@@ -42,8 +42,8 @@ gui::Layout column(bool rtl) {
 // An interface label in the interface direction, aligned to the reading start.
 gui::Response text_label(gui::Ui& ui, std::string_view text, bool english, float size,
                          TextRole role = TextRole::Normal) {
-  return bidi_label(ui, text, !english, BidiTextFormat{gui::FontId{size}, role,
-                                                       reading_start(english)});
+  return bidi_label(ui, text, !english,
+                    BidiTextFormat{gui::FontId{size}, role, reading_start(english)});
 }
 
 const LanguageCoverage* covered_row(const FaceRecord& face, std::string_view code) {
@@ -122,7 +122,7 @@ void language_coverage_rows(gui::Ui& ui, std::span<const CatalogueLanguage* cons
     const LanguageCoverage* row = covered_row(face, language->code);
     if (row == nullptr) continue;
     const gui::FrameOptions box{style.faint_bg, style.noninteractive.bg_stroke, 6.0f,
-                            gui::Margin::same(12.0f)};
+                                gui::Margin::same(12.0f)};
     gui::frame(ui, box, [&](gui::Ui& inner) {
       inner.set_min_width(inner.max_rect().width());
       inner.with_layout(column(!english), [&](gui::Ui& body) {
@@ -176,10 +176,9 @@ void language_grade_badges(gui::Ui& ui, const CatalogueLanguage& language,
     bidi_label(inner, localized_text(full ? kFull : kPartial, english), !english,
                BidiTextFormat{gui::FontId{11.0f}, TextRole::Normal, TextAlign::Left});
   });
-  gui::Response code = bidi_label(
-      ui, upper_ascii(language.code), false,
-      BidiTextFormat{gui::FontId{11.0f, gui::FontFamily::monospace()}, TextRole::Weak,
-                     TextAlign::Left});
+  gui::Response code = bidi_label(ui, upper_ascii(language.code), false,
+                                  BidiTextFormat{gui::FontId{11.0f, gui::FontFamily::monospace()},
+                                                 TextRole::Weak, TextAlign::Left});
   bidi_hover_text(ui.ctx(), code,
                   fmt::format("{}{}{}", language.english_name, kDot, language.arabic_name),
                   !english);
@@ -218,8 +217,8 @@ void waterfall_rows(gui::Ui& ui, const CatalogueLanguage& language, const Catalo
   const gui::Color color = ui.style().text_color();
   for (const float size : kWaterfallSizes) {
     ui.add_space(8.0f);
-    text_label(ui, fmt::format("{:.0f} {}", size, localized_text(kPoints, english)), english,
-               11.0f, TextRole::Weak);
+    text_label(ui, fmt::format("{:.0f} {}", size, localized_text(kPoints, english)), english, 11.0f,
+               TextRole::Weak);
     specimen_lines(ui, sample.text, family, size, language.right_to_left, color, false);
     gui::separator(ui);
   }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "base/utf8.h"
@@ -166,8 +166,8 @@ void receive_glyph_map_reply(GlyphMapState& map, gui::Context& ctx, GlyphMapRepl
     }
     evict_pages(map, kGlyphMapPageTextures - 1);
     const std::string name = fmt::format("glyph-map-{}-{}", page->face_id.index, page->page);
-    map.textures.insert_or_assign(page->page,
-                                  ctx.load_texture(name, page_image(*page->image), {.linear = true}));
+    map.textures.insert_or_assign(
+        page->page, ctx.load_texture(name, page_image(*page->image), {.linear = true}));
     touch_page(map, page->page);
     return;
   }
@@ -201,9 +201,8 @@ void glyph_map_row_ui(GlyphMapState& map, gui::Ui& ui, std::size_t first, std::s
   const float w = sizes.cell_width;
   const std::vector<DrawableGlyph>& glyphs = *map.glyphs;
   for (std::size_t row = first; row < end && row < map.rows.size(); ++row) {
-    const gui::Response area =
-        ui.allocate_exact_size({ui.available_width(), h}, ui.make_id("glyph-map-row", row),
-                               gui::Sense::hover());
+    const gui::Response area = ui.allocate_exact_size(
+        {ui.available_width(), h}, ui.make_id("glyph-map-row", row), gui::Sense::hover());
     const gui::Rect r = area.rect;
     const gui::Painter painter = ui.painter();
     if (const auto* heading = std::get_if<GlyphMapHeading>(&map.rows[row])) {
@@ -257,8 +256,8 @@ void glyph_map_row_ui(GlyphMapState& map, gui::Ui& ui, std::size_t first, std::s
 
       if (response.clicked && is_scalar_value(u)) ctx.copy_text(utf8_of(u));
       if (response.hovered) {
-        std::string tip = fmt::format("U+{:04X} \u00B7 {} {}", u,
-                                      localized_text(kGlyphWord, english), n);
+        std::string tip =
+            fmt::format("U+{:04X} \u00B7 {} {}", u, localized_text(kGlyphWord, english), n);
         if (const auto name = unicode_char_name(u)) {
           tip += '\n';
           tip += *name;
@@ -296,8 +295,8 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
     GlyphMapRequest request{GlyphMapRequest::LoadFace{face.path, face.id, face.glyph_count}};
     const auto refused = map.requests.try_send(std::move(request));
     if (refused && refused->first == TrySendError::Full) {
-      status_label(ui, bidi_widget_text(ui, localized_text(kLoadingMap, english), rtl, body,
-                                        no_wrap));
+      status_label(ui,
+                   bidi_widget_text(ui, localized_text(kLoadingMap, english), rtl, body, no_wrap));
       return;
     }
     const bool sent = !refused;
@@ -330,15 +329,15 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
     RichText strong = plain_text_job(localized_text(kCannotRenderFont, english));
     strong.strong = true;
     status_label(ui, bidi_job_text(ui, strong, rtl));
-    status_label(ui,
-                 bidi_widget_text(ui, glyph_map_error_text(*map.error, english), rtl, body, no_wrap));
+    status_label(
+        ui, bidi_widget_text(ui, glyph_map_error_text(*map.error, english), rtl, body, no_wrap));
     return;
   }
   const std::vector<DrawableGlyph>& glyphs = *map.glyphs;
-  status_label(ui, bidi_widget_text(ui,
-                                    fmt::format("{} {}", glyphs.size(),
-                                                localized_text(kMappedCharacters, english)),
-                                    rtl, body, no_wrap));
+  status_label(
+      ui, bidi_widget_text(
+              ui, fmt::format("{} {}", glyphs.size(), localized_text(kMappedCharacters, english)),
+              rtl, body, no_wrap));
   if (!map.failed.empty()) {
     RichText warning = plain_text_job(localized_text(kSomeGlyphsFailed, english));
     warning.color = ui.style().warn_fg;

@@ -23,8 +23,7 @@ using LoadResult = Result<LoadedGlyphFace, GlyphMapError>;
 
 std::optional<LoadResult> load_steps(const FaceId& face_id, const std::filesystem::path& path,
                                      std::uint32_t glyph_limit,
-                                     const std::function<bool()>& keep_going,
-                                     GlyphMapError& step) {
+                                     const std::function<bool()>& keep_going, GlyphMapError& step) {
   const auto stopped = [&] { return keep_going && !keep_going(); };
 
   step = GlyphMapError::Read;
@@ -134,8 +133,8 @@ void glyph_map_worker_loop(Receiver<GlyphMapRequest> requests, Sender<GlyphMapRe
     GlyphMapReply reply;
     if (auto* load = std::get_if<GlyphMapRequest::LoadFace>(&request->value)) {
       face.reset();  // the old face's bytes go before the new ones are read
-      auto loaded =
-          load_glyph_map_face_while(load->face_id, load->path, load->glyph_limit, interface_present);
+      auto loaded = load_glyph_map_face_while(load->face_id, load->path, load->glyph_limit,
+                                              interface_present);
       if (!loaded) return;  // the preview was dropped during the load
       if (*loaded) {
         GlyphList glyphs = (*loaded)->glyphs;

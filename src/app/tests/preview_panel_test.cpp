@@ -87,13 +87,14 @@ TEST(DetailRows, SixteenRowsWithNamesOrNotRecorded) {
   r.weight = 400;
   r.glyph_count = 6253;
   r.scripts = {{"Latn", 30, 30, Grade::Full}, {"Grek", 5, 10, Grade::Partial}};
-  r.languages = {{"en", Grade::Full, {}}, {"fr", Grade::Partial, {U'œ', U'Œ'}}, {"xx", Grade::Full, {}}};
+  r.languages = {
+      {"en", Grade::Full, {}}, {"fr", Grade::Partial, {U'œ', U'Œ'}}, {"xx", Grade::Full, {}}};
   const auto rows = detail_rows(r, true);
   ASSERT_EQ(rows.size(), 16u);
   std::vector<TextKey> keys;
   for (const auto& [key, value] : rows) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<TextKey>{56, 57, 58, 59, 60, 61, 62, 63, 64, 86, 89, 90, 85, 73,
-                                        74, 75}));
+  EXPECT_EQ(keys,
+            (std::vector<TextKey>{56, 57, 58, 59, 60, 61, 62, 63, 64, 86, 89, 90, 85, 73, 74, 75}));
   EXPECT_EQ(rows[0].second, "Sans Display") << "the display name without name ID 1";
   EXPECT_EQ(rows[1].second, "Book");
   EXPECT_EQ(rows[2].second, "Version 2.37");
@@ -126,8 +127,8 @@ TEST(DetailRows, TwentyRowsWithArabicReadinessInEitherLanguage) {
   EXPECT_EQ(rows[17].second, "Absent");
   EXPECT_EQ(rows[14].second, "Arabic (ar): Full");
   rows = detail_rows(r, false);
-  EXPECT_EQ(rows[14].second, std::string(find_catalogue_language("ar")->arabic_name) + " (ar): " +
-                                 std::string(localized_text(36, false)));
+  EXPECT_EQ(rows[14].second, std::string(find_catalogue_language("ar")->arabic_name) +
+                                 " (ar): " + std::string(localized_text(36, false)));
   EXPECT_EQ(rows[16].second, localized_text(80, false));
   EXPECT_TRUE(has_right_to_left_char(rows[3].second));
   EXPECT_FALSE(has_right_to_left_char("Khaled Hosny"));

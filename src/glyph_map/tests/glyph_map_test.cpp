@@ -59,11 +59,8 @@ TEST(GlyphMapSizes, CellRowAndColumnsFollowThePreviewSizeAndWidth) {
       {200, 1000, 144, 180, 5, 200},  // columns of at least 168 px
       {4, 1000, 8, 68, 12, 83},       // columns of at least 60 px, at most 12
       {32, 1000, 32, 68, 12, 83},     // floor(1000 / 60) = 16, clamped to 12
-      {32, 130, 32, 68, 2, 65},
-      {32, 10, 32, 68, 1, 10},  // narrower than a column: one
-      {32, -50, 32, 68, 1, 0},
-      {NAN, 500, 8, 68, 8, 62},
-      {100, 1000, 100, 136, 8, 125},
+      {32, 130, 32, 68, 2, 65},      {32, 10, 32, 68, 1, 10},  // narrower than a column: one
+      {32, -50, 32, 68, 1, 0},       {NAN, 500, 8, 68, 8, 62}, {100, 1000, 100, 136, 8, 125},
   };
   for (const Case& c : cases) {
     const GlyphMapSizes s = glyph_map_sizes(c.size, c.width);
@@ -159,8 +156,8 @@ TEST(GlyphMapLoad, EachFailureHasItsCode) {
   const auto junk = dir / "junk.ttf";
   testing::write_file(junk, "not a font at all");
   FaceId junk_id;
-  junk_id.sha256 = sha256_of(ByteView(reinterpret_cast<const std::uint8_t*>("not a font at all"),
-                                      17));
+  junk_id.sha256 =
+      sha256_of(ByteView(reinterpret_cast<const std::uint8_t*>("not a font at all"), 17));
   EXPECT_EQ(code(junk_id, junk), GlyphMapError::Invalid);
 
   FaceId second = id;
@@ -169,9 +166,10 @@ TEST(GlyphMapLoad, EachFailureHasItsCode) {
 
   // Mapped glyphs without ink.
   const auto blank = dir / "blank.ttf";
-  testing::write_file(blank, as_string(testing::build_sfnt(testing::outline_font_tables(
-                                 {Bytes{}, Bytes{}, Bytes{}},
-                                 {{3, 1, testing::cmap_format4({{0x41, 1}, {0x42, 2}})}}))));
+  testing::write_file(
+      blank,
+      as_string(testing::build_sfnt(testing::outline_font_tables(
+          {Bytes{}, Bytes{}, Bytes{}}, {{3, 1, testing::cmap_format4({{0x41, 1}, {0x42, 2}})}}))));
   auto blank_face = parse_font_file(blank, Limits{});
   ASSERT_TRUE(blank_face);
   EXPECT_EQ(code(blank_face->front().id, blank), GlyphMapError::NoDrawableGlyphs);
@@ -411,9 +409,8 @@ struct MapView {
 
   gui::HeadlessFrame frame(const FaceRecord& face) {
     return runner.run_frame([&](gui::Context& ctx) {
-      gui::central_panel(ctx, [&](gui::Ui& ui) {
-        glyph_map_view(map, ui, face, english, size, script);
-      });
+      gui::central_panel(
+          ctx, [&](gui::Ui& ui) { glyph_map_view(map, ui, face, english, size, script); });
     });
   }
   // Frames until `done` holds (the worker answers on its own thread).
@@ -448,8 +445,8 @@ TEST(GlyphMapView, LoadsThenListsTheBlocksCellsNamesAndCopiesACharacter) {
   view.frame(font.face);
   bool named = false;
   for (const gui::AccessNode& n : view.runner.ctx().access_log())
-    named = named || (n.role == gui::Role::Tooltip &&
-                      n.label == "U+0041 · glyph 1\nLATIN CAPITAL LETTER A");
+    named = named ||
+            (n.role == gui::Role::Tooltip && n.label == "U+0041 · glyph 1\nLATIN CAPITAL LETTER A");
   EXPECT_TRUE(named);
   view.runner.click(a->rect.center());
   const gui::HeadlessFrame clicked = view.frame(font.face);
@@ -475,9 +472,9 @@ TEST(GlyphMapView, AnArabicFaceOpensAtItsArabicHeading) {
   const float offset = gui::ScrollState::load(view.runner.ctx(), area->id).offset;
   const float step = glyph_map_sizes(32, 0).row_height + view.runner.ctx().style().item_spacing.y;
   // Scrolled to the heading, or as far as the list goes.
-  const float wanted = std::min(static_cast<float>(heading) * step,
-                                gui::ScrollState::load(view.runner.ctx(), area->id).content_height -
-                                    area->rect.height());
+  const float wanted = std::min(
+      static_cast<float>(heading) * step,
+      gui::ScrollState::load(view.runner.ctx(), area->id).content_height - area->rect.height());
   EXPECT_FLOAT_EQ(offset, wanted);
   EXPECT_GT(offset, 0.0f);
   EXPECT_FALSE(view.map.first_scroll);
@@ -485,8 +482,8 @@ TEST(GlyphMapView, AnArabicFaceOpensAtItsArabicHeading) {
   // In Arabic the headings are Arabic.
   view.english = false;
   view.frame(font.face);
-  EXPECT_TRUE(view.find(gui::Role::Label,
-                        std::string(arabic_block_name("Arabic", false)) + " \u00B7 20"));
+  EXPECT_TRUE(
+      view.find(gui::Role::Label, std::string(arabic_block_name("Arabic", false)) + " \u00B7 20"));
 }
 
 TEST(GlyphMapView, ATallListKeepsEveryPageInViewAndSettles) {
@@ -494,9 +491,9 @@ TEST(GlyphMapView, ATallListKeepsEveryPageInViewAndSettles) {
   FixtureFont font(testing::consecutive(0x4E00 - 640, 641), 641);
   MapView view({1280, 8000});
   view.size = 8;
-  ASSERT_TRUE(view.frames_until(font.face, [&] {
-    return view.map.textures.size() == 10 && view.map.pending.empty();
-  })) << view.map.textures.size() << " textures";
+  ASSERT_TRUE(view.frames_until(
+      font.face, [&] { return view.map.textures.size() == 10 && view.map.pending.empty(); }))
+      << view.map.textures.size() << " textures";
   for (int i = 0; i < 5; ++i) {
     view.frame(font.face);
     EXPECT_EQ(view.map.textures.size(), 10u);

@@ -131,8 +131,9 @@ TEST(RealPreviewPanel, DejaVuSansDetailsAndWaterfall) {
   EXPECT_GE(p.position(gui::Role::Label, "DejaVu Sans"), 0);
   EXPECT_GE(p.position(gui::Role::Label, "Book"), 0);
   EXPECT_GE(p.position(gui::Role::Label, "6253"), 0) << "its glyph count";
-  EXPECT_GE(p.position(gui::Role::Label, "Installable embedding (0x0000) · Embedding permission "
-                                         "only; this does not grant redistribution rights."),
+  EXPECT_GE(p.position(gui::Role::Label,
+                       "Installable embedding (0x0000) · Embedding permission "
+                       "only; this does not grant redistribution rights."),
             0);
   const FaceRecord& face = p.w.state.faces[p.w.state.preview->face];
   const auto rows = detail_rows(face, true);
