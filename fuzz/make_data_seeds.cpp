@@ -19,6 +19,7 @@
 #include "fonts/style_classifier.h"
 #include "json/json.h"
 #include "langs/profile.h"
+#include "test_support/cache_entries.h"
 #include "test_support/face_records.h"
 #include "test_support/sfnt_builder.h"
 #include "worker/font_cache.h"
@@ -192,24 +193,6 @@ void write_fixture_fonts(const fs::path& dir) {
   save("broken.ttf", t::Bytes(100, 0x41));
 }
 
-// An entry whose faces agree with its path and stamp, as the scan makes them.
-CachedFile consistent_entry(const fs::path& path, std::mt19937& rng, std::size_t faces,
-                            std::size_t n) {
-  CachedFile entry;
-  entry.stamp = {1234, 1'700'000'000, 5};
-  for (std::size_t k = 0; k < faces; ++k) {
-    FaceRecord f = t::realistic_face_record(rng, n + k);
-    f.path = path;
-    f.file_size = entry.stamp.size;
-    f.id.index = static_cast<std::uint32_t>(k);
-    if (k > 0) f.id.sha256 = entry.faces[0].id.sha256;
-    entry.faces.push_back(std::move(f));
-  }
-  entry.partial_missing = collect_partial_missing(entry.faces);
-  entry.encoded_size = measure_cached_file(entry);
-  return entry;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,8 +224,8 @@ int main(int argc, char** argv) {
   // Records as the tests make them, with the long missing lists kept beside them.
   std::mt19937 rng(11);
   CachedFiles files;
-  files.emplace("/fonts/a.ttf", consistent_entry("/fonts/a.ttf", rng, 2, 0));
-  CachedFile long_missing = consistent_entry("/fonts/b.ttf", rng, 1, 10);
+  files.emplace("/fonts/a.ttf", t::consistent_entry("/fonts/a.ttf", rng, 2, 0));
+  CachedFile long_missing = t::consistent_entry("/fonts/b.ttf", rng, 1, 10);
   auto& row = long_missing.faces[0].languages[0];
   row.grade = Grade::Partial;
   row.missing.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/cache_entries.h"
 #include "test_support/face_records.h"
 #include "test_support/temp_dir.h"
 #include "worker/font_cache.h"
@@ -16,27 +17,10 @@
 namespace tolvane {
 namespace {
 
+using testing::consistent_entry;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
-
-// An entry whose faces agree with its path and stamp, as the scan makes them.
-CachedFile consistent_entry(const std::filesystem::path& path, std::mt19937& rng, std::size_t faces,
-                            std::size_t seed) {
-  CachedFile entry;
-  entry.stamp = {1234, 1'700'000'000, 5};
-  for (std::size_t k = 0; k < faces; ++k) {
-    FaceRecord f = testing::realistic_face_record(rng, seed + k);
-    f.path = path;
-    f.file_size = entry.stamp.size;
-    f.id.index = static_cast<std::uint32_t>(k);
-    if (k > 0) f.id.sha256 = entry.faces[0].id.sha256;
-    entry.faces.push_back(std::move(f));
-  }
-  entry.partial_missing = collect_partial_missing(entry.faces);
-  entry.encoded_size = measure_cached_file(entry);
-  return entry;
-}
 
 std::string cache_text(const CachedFiles& files) {
   return write_cache_json(files).value();
