@@ -10,6 +10,7 @@
 
 #include "app/preview_tabs.h"
 #include "app_test_support.h"
+#include "capture/capture.h"
 #include "glyph_map/glyph_map.h"
 #include "ui_text/text_table.h"
 
@@ -372,6 +373,16 @@ TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
   ASSERT_TRUE(close && languages && details);
   EXPECT_LT(close->rect.max.x, p.ctx().screen_rect().center().x) << "the panel is on the left";
   EXPECT_GT(languages->rect.min.x, details->rect.max.x) << "tabs run from the right";
+}
+
+TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {
+  GlyphMapState map;
+  EXPECT_TRUE(glyph_map_idle(map));
+  map.loading = true;
+  EXPECT_FALSE(glyph_map_idle(map));
+  map.loading = false;
+  map.pending.insert(3);
+  EXPECT_FALSE(glyph_map_idle(map));
 }
 
 }  // namespace
