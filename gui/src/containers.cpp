@@ -396,7 +396,11 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   const Rect inner{outer.min, {outer.max.x - bar_w, outer.max.y}};
   impl.register_scroll_area(ui, outer, id);
   if (impl.wheel_target(id)) st.offset -= impl.take_wheel().y;
-  st.offset = std::clamp(st.offset, 0.0f, std::max(0.0f, st.content_height - h));
+  // An offset the caller sets is held to the content measured in this frame, not the last one:
+  // an area shown for the first time has no height yet and would drop it.
+  st.offset = o.set_offset ? (st.offset > 0.0f ? st.offset : 0.0f)
+                           : std::clamp(st.offset, 0.0f, std::max(0.0f, st.content_height - h));
+  const float offset_before_content = st.offset;
 
   ScrollFrame frame;
   frame.viewport = Rect{{0.0f, st.offset}, {inner.width(), st.offset + h}};
@@ -433,6 +437,8 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
     if (st.offset != before) ctx.request_repaint();
   }
   st.offset = std::clamp(st.offset, 0.0f, std::max(0.0f, content_h - h));
+  // The rows built for a set offset beyond the content were not the rows in view.
+  if (o.set_offset && st.offset != offset_before_content) ctx.request_repaint();
 
   if (o.bar == ScrollBar::WhenNeeded && content_h > h && h > 0.0f) {
     const Rect track{{outer.max.x - s.scroll_bar_width - 1.0f, outer.min.y},

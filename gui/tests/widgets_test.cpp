@@ -242,6 +242,45 @@ TEST(ScrollArea, ShowsOnlyRowsInViewAndScrollsWithLeastMovement) {
   EXPECT_FLOAT_EQ(ScrollState::load(h.ctx(), out.id).offset, 474.0f);
 }
 
+TEST(ScrollArea, AnOffsetSetInItsFirstFrameHoldsAndAnOffsetPastTheEndStops) {
+  HeadlessRunner h({.screen_size = {400, 300}});
+  std::vector<std::size_t> drawn;
+  std::optional<float> set_offset = 300.0f;
+  ScrollAreaOutput out;
+  auto body = [&](Context& ctx) {
+    central_panel(
+        ctx,
+        [&](Ui& ui) {
+          drawn.clear();
+          ScrollAreaOptions o;
+          o.id_salt = "character-map";
+          o.set_offset = set_offset;
+          out = scroll_area_rows(ui, o, 24.0f, 100,
+                                 [&](Ui& rows, std::size_t first, std::size_t end) {
+                                   for (std::size_t i = first; i < end; ++i) {
+                                     drawn.push_back(i);
+                                     rows.allocate_space({100, 24});
+                                   }
+                                 });
+        },
+        PanelOptions{.inner_margin = Margin{}});
+  };
+  // Nothing is known of the content before this frame, yet the offset is taken whole.
+  h.run_frame(body);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), 10u);
+  EXPECT_FLOAT_EQ(ScrollState::load(h.ctx(), out.id).offset, 300.0f);
+  // Past the end: the offset stops at the last screenful, and another frame is asked for to
+  // build the rows of that screenful.
+  set_offset = 1e9f;
+  EXPECT_TRUE(h.run_frame(body).repaint);
+  set_offset.reset();
+  EXPECT_FLOAT_EQ(ScrollState::load(h.ctx(), out.id).offset, 100 * 30.0f - 6.0f - 300.0f);
+  h.run_frame(body);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), 99u);
+}
+
 TEST(Windows, TitleCloseButtonAndDefaultSize) {
   HeadlessRunner h;
   bool open = true;

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/frame.h"
+#include "glyph_map/glyph_map.h"
 #include "model/languages.h"
 
 namespace tolvane {
@@ -249,9 +250,8 @@ void setup_capture_scene(AppState& state) {
   }
 }
 
-// Interim until the character map lands: its state is not defined yet.
-bool glyph_map_idle(const GlyphMapState&) {
-  return true;
+bool glyph_map_idle(const GlyphMapState& map) {
+  return !map.loading && map.pending.empty();
 }
 
 bool capture_ready(const AppState& state) {

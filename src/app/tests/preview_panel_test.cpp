@@ -1,0 +1,389 @@
+// The preview panel over face records built in code: its header, tabs and their choice, the
+// style labels, the languages shown, the Details rows and the loading and failure texts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/preview_tabs.h"
+#include "app_test_support.h"
+#include "capture/capture.h"
+#include "glyph_map/glyph_map.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+using app_test::face;
+using app_test::Window;
+using app_test::with_language;
+
+FaceLibrary library(std::vector<FaceRecord> faces) {
+  return FaceLibrary{std::move(faces), std::nullopt, 0};
+}
+
+Profile profile_of(std::initializer_list<const char*> codes) {
+  Profile p;
+  for (const char* c : codes) p.entries.push_back({c, LanguageSource::added()});
+  return p;
+}
+
+std::vector<std::string> codes_of(const std::vector<const CatalogueLanguage*>& languages) {
+  std::vector<std::string> out;
+  for (const CatalogueLanguage* l : languages) out.emplace_back(l->code);
+  return out;
+}
+
+// The labels of the panel's tab buttons in the last frame, in drawing order.
+std::vector<std::string> buttons(gui::Context& ctx) {
+  std::vector<std::string> out;
+  for (const gui::AccessNode& n : ctx.access_log()) {
+    if (n.role != gui::Role::Button) continue;
+    for (const TextKey key : {TextKey{13}, TextKey{117}, TextKey{90}, TextKey{118}})
+      if (n.label == localized_text(key, true)) out.push_back(n.label);
+  }
+  return out;
+}
+
+bool has_label(gui::Context& ctx, std::string_view text) {
+  return ctx.find_access(gui::Role::Label, text) != nullptr;
+}
+
+// ---- Details
+
+TEST(DetailRows, EmbeddingTexts) {
+  EXPECT_EQ(embedding_text(0, true),
+            "Installable embedding (0x0000) · Embedding permission only; this does not grant "
+            "redistribution rights.");
+  EXPECT_EQ(embedding_text(0x0306, true),
+            "Restricted licence embedding (0x0306) · Conflicting embedding levels — most "
+            "restrictive applied · No subsetting · Bitmap embedding only · Embedding permission "
+            "only; this does not grant redistribution rights.");
+  EXPECT_EQ(embedding_text(0x000C, true).substr(0, 50),
+            "Preview & print (documents open read-only) (0x000C");
+  EXPECT_EQ(embedding_text(0x0008, true).substr(0, 26), "Editable embedding (0x0008");
+  EXPECT_EQ(embedding_text(0x0000, false).find(localized_text(65, false)), 0u);
+}
+
+TEST(DetailRows, Encodings) {
+  FaceRecord r = face("Old", "Regular");
+  EXPECT_EQ(encoding_label(r, true), "Unicode");
+  r.cmap_kind = CmapKind::symbol();
+  EXPECT_EQ(encoding_label(r, true), "Symbols");
+  r.cmap_kind = CmapKind::legacy_codepage(1256);
+  EXPECT_EQ(encoding_label(r, true), "Legacy Arabic encoding — not usable for Unicode text (1256)");
+  r.cmap_kind = CmapKind::legacy_codepage(1252);
+  EXPECT_EQ(encoding_label(r, true), "Legacy encoding — not usable for Unicode text (1252)");
+}
+
+TEST(DetailRows, SixteenRowsWithNamesOrNotRecorded) {
+  FaceRecord r = face("Sans", "Book");
+  r.names.family.reset();
+  r.names.typographic_family = "Sans Display";
+  r.names.designer = "   ";
+  r.names.version = "Version 2.37";
+  r.weight = 400;
+  r.glyph_count = 6253;
+  r.scripts = {{"Latn", 30, 30, Grade::Full}, {"Grek", 5, 10, Grade::Partial}};
+  r.languages = {
+      {"en", Grade::Full, {}}, {"fr", Grade::Partial, {U'œ', U'Œ'}}, {"xx", Grade::Full, {}}};
+  const auto rows = detail_rows(r, true);
+  ASSERT_EQ(rows.size(), 16u);
+  std::vector<TextKey> keys;
+  for (const auto& [key, value] : rows) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<TextKey>{56, 57, 58, 59, 60, 61, 62, 63, 64, 86, 89, 90, 85, 73, 74, 75}));
+  EXPECT_EQ(rows[0].second, "Sans Display") << "the display name without name ID 1";
+  EXPECT_EQ(rows[1].second, "Book");
+  EXPECT_EQ(rows[2].second, "Version 2.37");
+  EXPECT_EQ(rows[3].second, "Not recorded") << "a blank designer";
+  EXPECT_EQ(rows[4].second, "Not recorded");
+  EXPECT_EQ(rows[10].second, "400");
+  EXPECT_EQ(rows[11].second, "6253");
+  EXPECT_EQ(rows[12].second, "/fonts/1.ttf");
+  EXPECT_EQ(rows[13].second, "Latn: Full (30/30)\nGrek: Partial (5/10)");
+  EXPECT_EQ(rows[14].second,
+            "English (en): Full\nFrench (fr): Partial · 2 missing letters\nxx (xx): Full");
+  EXPECT_EQ(rows[15].second, "Not applicable");
+
+  r.names.family = "";
+  EXPECT_EQ(detail_rows(r, true)[0].second, "") << "name ID 1 as stored, even blank";
+  r.scripts.clear();
+  r.languages.clear();
+  EXPECT_EQ(detail_rows(r, true)[13].second, "Not applicable");
+  EXPECT_EQ(detail_rows(r, true)[14].second, "Not applicable");
+}
+
+TEST(DetailRows, TwentyRowsWithArabicReadinessInEitherLanguage) {
+  FaceRecord r = with_language(face("Amiri", "Regular"), "ar", "Arab");
+  r.arabic = ArabicReadiness{true, false, true, true, ArabicVerdict::MissingFeatures};
+  r.names.designer = "خالد حسني";
+  auto rows = detail_rows(r, true);
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_EQ(rows[15].second, "Arabic shaping features incomplete");
+  EXPECT_EQ(rows[16].second, "Present");
+  EXPECT_EQ(rows[17].second, "Absent");
+  EXPECT_EQ(rows[14].second, "Arabic (ar): Full");
+  rows = detail_rows(r, false);
+  EXPECT_EQ(rows[14].second, std::string(find_catalogue_language("ar")->arabic_name) +
+                                 " (ar): " + std::string(localized_text(36, false)));
+  EXPECT_EQ(rows[16].second, localized_text(80, false));
+  EXPECT_TRUE(has_right_to_left_char(rows[3].second));
+  EXPECT_FALSE(has_right_to_left_char("Khaled Hosny"));
+  EXPECT_TRUE(has_right_to_left_char("\uFEFC"));
+  EXPECT_FALSE(has_right_to_left_char("\xFF\xFE"));
+}
+
+// ---- style labels and languages
+
+TEST(FaceStyleLabel, TypographicNameFirstRegularForBlankAndFileNameOnTies) {
+  std::vector<FaceRecord> faces = {face("Sans", "bold", 1), face("Sans", "Bold", 2),
+                                   face("Sans", " ", 3), face("Sans", "Italic", 4)};
+  faces[3].names.typographic_subfamily = "Light Italic";
+  faces[2].names.wws_subfamily = "\t";
+  Family family;
+  family.faces = {0, 1, 2, 3, 99};
+  EXPECT_EQ(face_style_label(faces[0], family, faces), "bold · 1.ttf");
+  EXPECT_EQ(face_style_label(faces[1], family, faces), "Bold · 2.ttf");
+  EXPECT_EQ(face_style_label(faces[2], family, faces), "Regular");
+  EXPECT_EQ(face_style_label(faces[3], family, faces), "Light Italic");
+  faces.push_back(face("Sans", "Regular", 5));
+  family.faces.push_back(4);
+  EXPECT_EQ(face_style_label(faces[2], family, faces), "Regular · 3.ttf")
+      << "a blank style counts as Regular";
+}
+
+TEST(PreviewLanguages, ProfileFirstThenTheCatalogueEachOnce) {
+  FaceRecord r = face("Multi", "Regular");
+  r.languages = {{"fr", Grade::Full, {}},
+                 {"en", Grade::Partial, {U'x'}},
+                 {"ar", Grade::Full, {}},
+                 {"de", Grade::None, {}}};
+  const auto catalogue_order = codes_of(preview_languages(r, Profile{}));
+  std::vector<std::string> expected;
+  for (const CatalogueLanguage& l : catalogue_languages()) {
+    if (l.code == "fr" || l.code == "en" || l.code == "ar") expected.emplace_back(l.code);
+  }
+  EXPECT_EQ(catalogue_order, expected);
+  // An unknown code is skipped, a language the face does not cover too, and "en" follows once.
+  EXPECT_EQ(codes_of(preview_languages(r, profile_of({"zz", "fr", "de", "ar"}))),
+            (std::vector<std::string>{"fr", "ar", "en"}));
+  r.cmap_kind = CmapKind::symbol();
+  EXPECT_TRUE(preview_languages(r, profile_of({"fr"})).empty());
+}
+
+TEST(PreviewLanguages, HeadingsOfEnglish) {
+  const CatalogueLanguage& en = *find_catalogue_language("en");
+  EXPECT_EQ(language_heading(en, true), "English · " + std::string(en.arabic_name));
+  EXPECT_EQ(language_heading(en, false), "English · English");
+}
+
+// ---- the panel in frames
+
+struct Panel {
+  Window w;
+  explicit Panel(std::vector<FaceRecord> faces) {
+    w.send(library(std::move(faces)));
+    w.frame();
+  }
+  void open(std::size_t family) {
+    select_family(w.state, family);
+    w.frame();
+    w.frame();
+  }
+  gui::Context& ctx() { return w.ctx(); }
+};
+
+TEST(PreviewPanelFrames, ASymbolFamilyOffersGlyphsAndDetailsWithItsEncodingNote) {
+  FaceRecord symbol = face("Dings", "Regular", 4);
+  symbol.cmap_kind = CmapKind::symbol();
+  Panel p({symbol});
+  p.open(0);
+  ASSERT_TRUE(p.w.state.preview);
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  const auto labels = buttons(p.ctx());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Glyphs"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Details"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "Languages"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "Waterfall"), labels.end());
+  EXPECT_TRUE(has_label(p.ctx(), "Symbols"));
+  EXPECT_TRUE(has_label(p.ctx(), localized_text(121, true)));
+  EXPECT_TRUE(has_label(p.ctx(), "Dings"));
+  const gui::AccessNode* glyphs = p.ctx().find_access(gui::Role::Button, "Glyphs");
+  ASSERT_TRUE(glyphs);
+  EXPECT_TRUE(glyphs->selected);
+  // The character map was started for this preview.
+  EXPECT_TRUE(p.w.state.preview->glyph_map);
+}
+
+TEST(PreviewPanelFrames, TabsSwitchAndTheMapStaysWithThePreview) {
+  Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
+  p.open(0);
+  ASSERT_TRUE(p.w.state.preview);
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Languages);
+  EXPECT_EQ(buttons(p.ctx()),
+            (std::vector<std::string>{"Languages", "Waterfall", "Glyphs", "Details"}));
+  EXPECT_TRUE(p.ctx().find_access(gui::Role::Button, "Close"));
+  EXPECT_FALSE(p.w.state.preview->glyph_map) << "made only when Glyphs is shown";
+  const gui::AccessNode* glyphs = p.ctx().find_access(gui::Role::Button, "Glyphs");
+  ASSERT_TRUE(glyphs);
+  p.w.runner.click(glyphs->rect.center());
+  p.w.frame();
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  p.w.frame();
+  ASSERT_TRUE(p.w.state.preview->glyph_map);
+  const GlyphMapState* map = p.w.state.preview->glyph_map.get();
+  const gui::AccessNode* details = p.ctx().find_access(gui::Role::Button, "Details");
+  ASSERT_TRUE(details);
+  p.w.runner.click(details->rect.center());
+  p.w.frame();
+  p.w.frame();
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Details);
+  EXPECT_EQ(p.w.state.preview->glyph_map.get(), map) << "kept while other tabs show";
+  EXPECT_TRUE(has_label(p.ctx(), "Family"));
+  EXPECT_TRUE(has_label(p.ctx(), "Family file paths"));
+  EXPECT_TRUE(has_label(p.ctx(), "/fonts/2.ttf"));
+  EXPECT_TRUE(p.ctx().find_access(gui::Role::ScrollArea, "preview-details"));
+}
+
+TEST(PreviewPanelFrames, ALegacyFaceChosenOnTheWaterfallTabSwitchesToGlyphs) {
+  FaceRecord regular = with_language(face("Naskh", "Regular", 2), "ar", "Arab");
+  FaceRecord bold = with_language(face("Naskh", "Bold", 3), "ar", "Arab");
+  Panel p({regular, bold});
+  ASSERT_EQ(p.w.state.families.size(), 1u);
+  p.open(0);
+  p.w.state.preview->tab = PreviewTab::Waterfall;
+  p.w.frame();
+  // Choose the other style in the combo box.
+  const gui::AccessNode* combo = nullptr;
+  for (const gui::AccessNode& n : p.ctx().access_log())
+    if (n.role == gui::Role::ComboBox) combo = &n;
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->label, "Regular");
+  p.w.runner.click(combo->rect.center());
+  p.w.frame();
+  p.w.frame();
+  const gui::AccessNode* item = p.ctx().find_access(gui::Role::ListItem, "Bold");
+  ASSERT_TRUE(item);
+  p.w.runner.click(item->rect.center());
+  p.w.frame();
+  const std::size_t chosen = p.w.state.preview->face;
+  EXPECT_EQ(p.w.state.faces[chosen].names.subfamily, "Bold");
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Waterfall);
+
+  // The same, when the chosen face is a legacy code page face (set directly: the family of a
+  // legacy face is its own, so only a hostile list puts one here).
+  p.w.state.faces[chosen].cmap_kind = CmapKind::legacy_codepage(1256);
+  p.w.frame();
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  EXPECT_TRUE(has_label(p.ctx(), "Legacy Arabic encoding — not usable for Unicode text (1256)"));
+}
+
+TEST(PreviewPanelFrames, AUnicodeFaceWithoutAPreviewLanguage) {
+  Panel p({face("Plain", "Regular", 6)});
+  p.open(0);
+  ASSERT_TRUE(p.w.state.preview);
+  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  for (const PreviewTab tab : {PreviewTab::Languages, PreviewTab::Waterfall}) {
+    p.w.state.preview->tab = tab;
+    p.w.frame();
+    EXPECT_TRUE(has_label(p.ctx(), "No catalogue language supported"));
+    EXPECT_FALSE(p.w.state.preview->loading);
+  }
+}
+
+TEST(PreviewPanelFrames, LoadingThenTheFailureAndItsText) {
+  // The face's file does not exist: the loader answers with a failure.
+  Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
+  select_family(p.w.state, 0);
+  p.w.frame();
+  EXPECT_TRUE(p.w.state.preview->loading);
+  EXPECT_TRUE(has_label(p.ctx(), "Loading preview…"));
+  for (int i = 0; i < 4000 && p.w.state.preview->loading; ++i) {
+    p.w.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  p.w.frame();
+  EXPECT_FALSE(p.w.state.preview->loading);
+  EXPECT_TRUE(has_label(p.ctx(), "Cannot render this font"));
+  const auto code = preview_error_code(p.w.state.preview_fonts, p.w.state.faces[0].id);
+  ASSERT_TRUE(code);
+  EXPECT_TRUE(has_label(p.ctx(), preview_error_text(static_cast<std::uint8_t>(*code), true)));
+}
+
+TEST(PreviewPanelFrames, TheSizeSliderStaysWithinEightTo144InWholeNumbers) {
+  Panel p({face("Plain", "Regular", 6)});
+  p.open(0);
+  p.w.state.preview->preview_size = 500.0f;
+  p.w.frame();
+  EXPECT_EQ(p.w.state.preview->preview_size, 144.0f);
+  p.w.state.preview->preview_size = 2.0f;
+  p.w.frame();
+  EXPECT_EQ(p.w.state.preview->preview_size, 8.0f);
+  const gui::AccessNode* slider = nullptr;
+  for (const gui::AccessNode& n : p.ctx().access_log())
+    if (n.role == gui::Role::Slider) slider = &n;
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->value, "8 pt");
+  p.w.runner.click({slider->rect.min.x + slider->rect.width() * 0.37f, slider->rect.center().y});
+  p.w.frame();
+  const float size = p.w.state.preview->preview_size;
+  EXPECT_GT(size, 8.0f);
+  EXPECT_LT(size, 144.0f);
+  EXPECT_EQ(size, std::round(size));
+}
+
+TEST(PreviewPanelFrames, CloseAndAFamilyThatNoLongerFits) {
+  Panel p({face("Plain", "Regular", 6)});
+  p.open(0);
+  const gui::AccessNode* close = p.ctx().find_access(gui::Role::Button, "Close");
+  ASSERT_TRUE(close);
+  p.w.runner.click(close->rect.center());
+  p.w.frame();
+  EXPECT_FALSE(p.w.state.preview);
+
+  p.open(0);
+  ASSERT_TRUE(p.w.state.preview);
+  p.w.state.preview->family = 7;
+  p.w.frame();
+  EXPECT_FALSE(p.w.state.preview);
+
+  // A face index outside the list leaves the Close button alone.
+  p.open(0);
+  p.w.state.families[0].faces = {42};
+  p.w.state.families[0].representative = 42;
+  p.w.frame();
+  ASSERT_TRUE(p.w.state.preview);
+  EXPECT_TRUE(buttons(p.ctx()).empty());
+  EXPECT_TRUE(p.ctx().find_access(gui::Role::Button, "Close"));
+}
+
+TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
+  Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
+  p.w.state.english = false;
+  p.open(0);
+  const gui::AccessNode* close = p.ctx().find_access(gui::Role::Button, localized_text(49, false));
+  const gui::AccessNode* languages =
+      p.ctx().find_access(gui::Role::Button, localized_text(13, false));
+  const gui::AccessNode* details =
+      p.ctx().find_access(gui::Role::Button, localized_text(118, false));
+  ASSERT_TRUE(close && languages && details);
+  EXPECT_LT(close->rect.max.x, p.ctx().screen_rect().center().x) << "the panel is on the left";
+  EXPECT_GT(languages->rect.min.x, details->rect.max.x) << "tabs run from the right";
+}
+
+TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {
+  GlyphMapState map;
+  EXPECT_TRUE(glyph_map_idle(map));
+  map.loading = true;
+  EXPECT_FALSE(glyph_map_idle(map));
+  map.loading = false;
+  map.pending.insert(3);
+  EXPECT_FALSE(glyph_map_idle(map));
+}
+
+}  // namespace
+}  // namespace tolvane
