@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "app/interim_widgets.h"
+#include "app/navigation.h"
 #include "app/panels.h"
 #include "app/product.h"
 #include "ui_text/bidi_widgets.h"
@@ -30,7 +30,7 @@ std::string about_version_line(bool english) {
 void about_body(gui::Ui& ui, bool english, bool& licences_open) {
   const bool rtl = !english;
   ui.with_layout(gui::Layout::top_down(gui::Align::Center), [&](gui::Ui& body) {
-    interim::product_mark(body, 64.0f);
+    product_mark(body, 64.0f);
     body.add_space(6.0f);
     bidi_label(body, kProductName, false,
                {proportional(24.0f), TextRole::Strong, TextAlign::Center});

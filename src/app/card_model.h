@@ -44,6 +44,9 @@ struct SampleLine {
 };
 
 struct CardModel {
+  // The family's name, made safe to show and shortened to the width of `name_rect` once, when
+  // the card is laid out: shortening a very long name on every frame would stall the window.
+  std::string name;
   std::vector<PlacedChip> chips;  // the family's, then each line's, in drawing order
   std::vector<SampleLine> lines;  // top to bottom
   gui::Rect name_rect;

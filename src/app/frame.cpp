@@ -125,7 +125,9 @@ gui::PanelOptions column_panel(bool english) {
 void draw_panels(AppState& state, gui::Context& ctx, bool focus_search) {
   gui::top_panel(
       ctx, "titlebar", kTitleBarHeight,
-      [&](gui::Ui& ui) { title_bar(ui, state.english, state.preferences_open, state.about_open); },
+      [&](gui::Ui& ui) {
+        title_bar(ui, state.english, state.preferences_open, state.about_open, state.rows_dirty);
+      },
       row_panel(state.english));
   gui::bottom_panel(
       ctx, "statusbar", kStatusBarHeight,

@@ -12,8 +12,10 @@
 
 namespace tolvane {
 
-// The title bar row "titlebar"; the three flags change in place.
-void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_open);
+// The title bar row "titlebar"; the flags change in place (a language switch marks the library
+// rows for a rebuild).
+void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_open,
+               bool& rows_dirty);
 
 // The status bar row "statusbar".
 void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/interim_widgets.h"
+#include "app/bars.h"
+#include "app/family_grid.h"
 #include "app/panels.h"
 #include "app/preferences.h"
 #include "app/window_rows.h"
@@ -89,7 +90,7 @@ void source_badge(gui::Ui& row, std::string_view text) {
                                                   gui::Sense::hover());
   row.painter().rect(r.rect, 3.0f, gui::Color::transparent(), gui::Stroke{1.0f, kBadgeOutline});
   gui::Ui inside = row.child(margin.shrink(r.rect), gui::Layout::top_down());
-  interim::badge_label(inside, text, kBadgeText);
+  badge_label(inside, text, kBadgeText);
 }
 
 }  // namespace
@@ -242,21 +243,20 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         body.add_space(8.0f);
 
         std::optional<ProfileAction> action;
-        interim::mirrored_scroll_area(
-            body, english, "profile-list", kProfileListHeight, [&](gui::Ui& list) {
-              list.set_enabled(editable);
-              const std::size_t count = state.profile.entries.size();
-              for (std::size_t i = 0; i < count; ++i) {
-                const ProfileEntry& entry = state.profile.entries[i];
-                const CatalogueLanguage* language = find_catalogue_language(entry.code);
-                if (language == nullptr) continue;  // still counted, never shown
-                list.push_id(gui::Id::make("profile-entry", entry.code), [&](gui::Ui& scoped) {
-                  if (auto chosen = profile_row(scoped, entry, *language, i, count, english)) {
-                    action = std::move(chosen);
-                  }
-                });
+        mirrored_scroll_area(body, english, "profile-list", kProfileListHeight, [&](gui::Ui& list) {
+          list.set_enabled(editable);
+          const std::size_t count = state.profile.entries.size();
+          for (std::size_t i = 0; i < count; ++i) {
+            const ProfileEntry& entry = state.profile.entries[i];
+            const CatalogueLanguage* language = find_catalogue_language(entry.code);
+            if (language == nullptr) continue;  // still counted, never shown
+            list.push_id(gui::Id::make("profile-entry", entry.code), [&](gui::Ui& scoped) {
+              if (auto chosen = profile_row(scoped, entry, *language, i, count, english)) {
+                action = std::move(chosen);
               }
             });
+          }
+        });
         if (action && editable && apply_profile_action(state, *action)) profile_changed = true;
 
         gui::separator(body);
@@ -273,7 +273,7 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         gui::text_field(body, state.catalogue_query, filter);
 
         const std::string normalized = normalize_search_text(state.catalogue_query);
-        interim::mirrored_scroll_area(
+        mirrored_scroll_area(
             body, english, "catalogue-list", kCatalogueListHeight, [&](gui::Ui& list) {
               list.set_enabled(editable);
               for (const CatalogueLanguage& language : catalogue_languages()) {

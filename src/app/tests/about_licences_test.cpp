@@ -52,7 +52,12 @@ TEST(About, ShowsTheProductAndOpensTheLicencesWhileStayingOpen) {
   EXPECT_GE(button->rect.width(), 220.0f);
   EXPECT_GE(button->rect.height(), 30.0f);
   // Every item is centred in the window.
-  const auto name = find_node(w, Role::Label, "Tolvane Font");
+  // The product name of the window, drawn after the title bar's.
+  std::optional<gui::AccessNode> name;
+  for (const gui::AccessNode& n : w.ctx().access_log()) {
+    if (n.role == Role::Label && n.label == "Tolvane Font") name = n;
+  }
+  ASSERT_TRUE(name.has_value());
   EXPECT_NEAR(name->rect.center().x, button->rect.center().x, 1.0f);
   click(w, *button);
   EXPECT_TRUE(w.state.licences_open);

@@ -128,7 +128,9 @@ TEST(IndexMessages, FaceLibrarySortsIndexesAndGroups) {
   EXPECT_EQ(s.families[1].name, "Beta");
   EXPECT_EQ(s.search_index.items.size(), 4u);
   EXPECT_EQ(s.scan_skipped, 7u);
-  EXPECT_TRUE(s.rows_dirty);
+  // The rows are marked and rebuilt in the same frame.
+  EXPECT_FALSE(s.rows_dirty);
+  EXPECT_EQ(s.card_models.size(), 3u);
   EXPECT_EQ(s.notice, "cache warning");
 }
 
@@ -287,6 +289,8 @@ TEST(Redetection, NothingYetWaitsAndAVanishedThreadIsDropped) {
 
 TEST(Shortcuts, EscapeClosesThePreviewAndScrollsToTheSelection) {
   Window w;
+  // A view without cards: the grid, which serves the request, leaves it for the test to see.
+  w.state.nav_view = NavView::SymbolsLegacy;
   w.send(library({face("Alpha")}));
   w.frame();
   select_family(w.state, 0);
@@ -395,6 +399,8 @@ TEST(PreviewPanel, WidthIsAShareOfWhatIsLeftClamped) {
 TEST(StartupTrace, LinesExactly) {
   Window w(kTraced);
   ASSERT_TRUE(w.state.trace_startup);
+  // A view without cards: the program becomes interactive when the scan ends.
+  w.state.nav_view = NavView::SymbolsLegacy;
   w.clock.advance(123ms + 900us);
   w.frame();
   ASSERT_EQ(w.lines.size(), 1u);

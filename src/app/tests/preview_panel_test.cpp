@@ -37,11 +37,27 @@ std::vector<std::string> codes_of(const std::vector<const CatalogueLanguage*>& l
   return out;
 }
 
+// The navigation panel beside the preview reports widgets of its own ("Languages" among them):
+// only those inside the preview panel count, on the right in English and on the left in Arabic.
+bool in_preview(gui::Context& ctx, const gui::AccessNode& n, bool english = true) {
+  const float screen = ctx.screen_rect().width();
+  const float width = preview_panel_width(screen - 220.0f);
+  return english ? n.rect.center().x >= screen - width : n.rect.center().x <= width;
+}
+
+const gui::AccessNode* find_in_preview(gui::Context& ctx, gui::Role role, std::string_view label,
+                                       bool english) {
+  for (const gui::AccessNode& n : ctx.access_log()) {
+    if (n.role == role && n.label == label && in_preview(ctx, n, english)) return &n;
+  }
+  return nullptr;
+}
+
 // The labels of the panel's tab buttons in the last frame, in drawing order.
 std::vector<std::string> buttons(gui::Context& ctx) {
   std::vector<std::string> out;
   for (const gui::AccessNode& n : ctx.access_log()) {
-    if (n.role != gui::Role::Button) continue;
+    if (n.role != gui::Role::Button || !in_preview(ctx, n)) continue;
     for (const TextKey key : {TextKey{13}, TextKey{117}, TextKey{90}, TextKey{118}})
       if (n.label == localized_text(key, true)) out.push_back(n.label);
   }
@@ -186,6 +202,9 @@ TEST(PreviewLanguages, HeadingsOfEnglish) {
 struct Panel {
   Window w;
   explicit Panel(std::vector<FaceRecord> faces) {
+    // A search that matches nothing keeps the family grid empty: its cards would ask for the
+    // same previews as the panel, and the panel's loading state would race with them.
+    w.state.search_query = "zzzz-no-family";
     w.send(library(std::move(faces)));
     w.frame();
   }
@@ -325,7 +344,7 @@ TEST(PreviewPanelFrames, TheSizeSliderStaysWithinEightTo144InWholeNumbers) {
   EXPECT_EQ(p.w.state.preview->preview_size, 8.0f);
   const gui::AccessNode* slider = nullptr;
   for (const gui::AccessNode& n : p.ctx().access_log())
-    if (n.role == gui::Role::Slider) slider = &n;
+    if (n.role == gui::Role::Slider && in_preview(p.ctx(), n)) slider = &n;
   ASSERT_TRUE(slider);
   EXPECT_EQ(slider->value, "8 pt");
   p.w.runner.click({slider->rect.min.x + slider->rect.width() * 0.37f, slider->rect.center().y});
@@ -367,7 +386,7 @@ TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
   p.open(0);
   const gui::AccessNode* close = p.ctx().find_access(gui::Role::Button, localized_text(49, false));
   const gui::AccessNode* languages =
-      p.ctx().find_access(gui::Role::Button, localized_text(13, false));
+      find_in_preview(p.ctx(), gui::Role::Button, localized_text(13, false), false);
   const gui::AccessNode* details =
       p.ctx().find_access(gui::Role::Button, localized_text(118, false));
   ASSERT_TRUE(close && languages && details);

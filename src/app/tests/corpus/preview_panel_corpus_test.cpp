@@ -41,6 +41,8 @@ struct Preview {
           bool english = true) {
     w.runner.set_screen_size({1400, 1000});
     w.state.english = english;
+    // A search that matches nothing keeps the family grid beside the panel empty.
+    w.state.search_query = "zzzz-no-family";
     w.send(profile_startup(profile));
     w.send(FaceLibrary{std::move(faces), std::nullopt, 0});
     w.frame();
@@ -72,11 +74,19 @@ struct Preview {
     w.state.preview->tab = tab;
     w.frame();
   }
-  // The index of the first node with that role and label in the last frame, or -1.
+  // The navigation panel (220 px, on the left in English) has widgets of its own, such as its
+  // "Languages" button.
+  bool in_navigation(const gui::AccessNode& n) {
+    return w.state.english ? n.rect.max.x <= 220.0f
+                           : n.rect.min.x >= ctx().screen_rect().width() - 220.0f;
+  }
+  // The index of the first node with that role and label in the last frame, outside the
+  // navigation panel, or -1.
   long position(gui::Role role, std::string_view label) {
     const auto& log = ctx().access_log();
     for (std::size_t i = 0; i < log.size(); ++i)
-      if (log[i].role == role && log[i].label == label) return static_cast<long>(i);
+      if (log[i].role == role && log[i].label == label && !in_navigation(log[i]))
+        return static_cast<long>(i);
     return -1;
   }
   const gui::AccessNode* label_starting(std::string_view prefix) {

@@ -89,6 +89,9 @@ class PreviewApp final : public gui::App {
   void start(gui::Context& ctx) {
     auto [tx, rx] = make_unbounded_channel<WorkerMessage>();
     state_ = init_app_state(ctx, std::move(rx), system_monotonic_clock().now());
+    // A search that matches nothing keeps the family grid empty: the ink compared below is the
+    // panel's.
+    state_->search_query = "zzzz-no-family";
     StartupData data;
     data.profile.entries = {{"ar", LanguageSource::added()}, {"en", LanguageSource::added()}};
     handle_worker_message(*state_, std::move(data));

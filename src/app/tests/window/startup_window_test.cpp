@@ -284,16 +284,17 @@ TEST(WindowUnderXvfb, SplashThenPanelsMirroredInArabicThenANotice) {
   // The splash covers the whole window in its own background.
   EXPECT_EQ(shots.at("splash")->at(4, 4), gui::Color::rgb(16, 20, 24));
   EXPECT_EQ(shots.at("splash")->at(1275, 835), gui::Color::rgb(16, 20, 24));
-  // English: navigation on the left, the central panel's fill right of it.
+  // English: navigation on the left, the central panel's fill right of it (in its 18 px margin,
+  // beside the cards).
   const gui::ColorImage& en = *shots.at("panels-en");
   EXPECT_EQ(en.at(100, 400), surface);
-  EXPECT_EQ(en.at(1200, 400), central);
+  EXPECT_EQ(en.at(1271, 400), central);
   EXPECT_EQ(en.at(640, 20), surface);   // title bar
   EXPECT_EQ(en.at(640, 826), surface);  // status bar
   // Arabic: the navigation panel moves to the right.
   const gui::ColorImage& ar = *shots.at("panels-ar");
   EXPECT_EQ(ar.at(1200, 400), surface);
-  EXPECT_EQ(ar.at(100, 400), central);
+  EXPECT_EQ(ar.at(9, 400), central);
   std::printf("screenshots in %s\n", out.c_str());
 }
 

@@ -1,0 +1,495 @@
+// The library view driven headless through the accessibility log: the rows of every view and
+// sort order, folded sections, the cards' chips and tooltips, the keyboard navigation, the
+// mirrored Arabic layout, the navigation panel, the bars and the skipped-files list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/bars.h"
+#include "app/family_card.h"
+#include "app/family_grid.h"
+#include "app/keyboard_navigation.h"
+#include "app/library_rows.h"
+#include "library_test_support.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+using library_test::covering;
+using library_test::LibraryWindow;
+using library_test::symbol_face;
+using Rows = std::vector<std::string>;
+
+// Alpha Sans (en, fr), Beta Naskh (ar, en partial; Naskh style; shaping features missing),
+// Copy Serif (en, claimed by two files), Gamma Grotesk (de only), Zed Dingbats (symbols).
+std::vector<FaceRecord> library() {
+  FaceRecord beta =
+      covering(app_test::face("Beta Naskh", "Regular", 2), {{"ar"}, {"en", Grade::Partial, 3}});
+  beta.arabic = ArabicReadiness{};
+  beta.arabic->verdict = ArabicVerdict::MissingFeatures;
+  beta.arabic_style = ArabicStyle::naskh;
+  return {covering(app_test::face("Alpha Sans", "Regular", 1), {{"en"}, {"fr"}}),
+          std::move(beta),
+          covering(app_test::face("Copy Serif", "Regular", 3), {{"en"}}),
+          covering(app_test::face("Copy Serif", "Regular", 4), {{"en"}}),
+          covering(app_test::face("Gamma Grotesk", "Regular", 5), {{"de"}}),
+          symbol_face("Zed Dingbats", 6)};
+}
+
+// A window 1280 px wide: three columns of cards.
+struct Library : ::testing::Test {
+  void SetUp() override {
+    w.load({"ar", "en"}, library());
+    ASSERT_EQ(w.state.grid_columns, 3u);
+  }
+  void view(NavView v, bool az) {
+    w.state.nav_view = v;
+    w.state.sort_az = az;
+    w.state.rows_dirty = true;
+    w.frame();
+  }
+  std::vector<std::string> chip_labels(std::string_view family) {
+    std::vector<std::string> out;
+    for (const PlacedChip& c : w.state.card_models[w.family(family)].chips) out.push_back(c.label);
+    return out;
+  }
+  const PlacedChip* chip(std::string_view family, std::string_view label) {
+    for (const PlacedChip& c : w.state.card_models[w.family(family)].chips) {
+      if (c.label == label) return &c;
+    }
+    return nullptr;
+  }
+  LibraryWindow w;
+};
+
+TEST_F(Library, RowsOfEveryViewAndSortOrder) {
+  struct Case {
+    NavView view;
+    bool az;
+    Rows rows;
+  };
+  const Rows all_sections = {
+      "# ar 1",      "Beta Naskh",    "# en 3", "Alpha Sans, Copy Serif, Beta Naskh",
+      "# de 1",      "Gamma Grotesk", "# fr 1", "Alpha Sans",
+      "# symbols 1", "Zed Dingbats"};
+  const std::vector<Case> cases = {
+      {NavView::AllFonts, false, all_sections},
+      {NavView::AllFonts,
+       true,
+       {"Alpha Sans, Beta Naskh, Copy Serif", "Gamma Grotesk, Zed Dingbats"}},
+      {NavView::ByLanguage, true, all_sections},
+      {NavView::YourLanguages,
+       false,
+       {"# ar 1", "Beta Naskh", "# en 3", "Alpha Sans, Copy Serif, Beta Naskh", "# fr 1",
+        "Alpha Sans"}},
+      {NavView::YourLanguages, true, {"Alpha Sans, Beta Naskh, Copy Serif"}},
+      {NavView::InternationalOnly, false, {"# ar 1", "Beta Naskh", "# en 1", "Beta Naskh"}},
+      {NavView::SymbolsLegacy, false, {"# ar 0", "# en 0", "# symbols 1", "Zed Dingbats"}},
+      {NavView::AllArabicStyles, true, {"Beta Naskh"}},
+      {nav_view_of_style(ArabicStyle::naskh), true, {"Beta Naskh"}},
+      {nav_view_of_style(ArabicStyle::kufi), false, {"# ar 0", "# en 0"}},
+  };
+  for (const Case& c : cases) {
+    view(c.view, c.az);
+    EXPECT_EQ(w.rows(), c.rows) << static_cast<int>(c.view) << " az " << c.az;
+    EXPECT_EQ(w.state.row_offsets.size(), w.state.grid_rows.size());
+  }
+}
+
+TEST_F(Library, SearchInAToZIsInNameOrder) {
+  w.state.search_query = "a";
+  view(NavView::AllFonts, true);
+  Rows rows = w.rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().rfind("Alpha Sans", 0), 0u) << rows.front();
+}
+
+TEST_F(Library, FoldingKeepsTheHeadingAndItsCount) {
+  const std::string unfolded = "\u25BE  Arabic · العربية — 1 family";
+  ASSERT_NE(w.node(gui::Role::Button, unfolded), nullptr);
+  EXPECT_TRUE(w.node(gui::Role::Button, unfolded)->selected);
+  w.click(gui::Role::Button, unfolded);
+  w.frame();
+  EXPECT_EQ(w.rows()[0], "# ar 1");
+  EXPECT_EQ(w.rows()[1], "# en 3");
+  const gui::AccessNode* folded = w.node(gui::Role::Button, "\u25B8  Arabic · العربية — 1 family");
+  ASSERT_NE(folded, nullptr);
+  EXPECT_FALSE(folded->selected);
+
+  // Every section folded: the offsets are those of 44 px headings alone.
+  for (const char* key : {"en", "de", "fr", "symbols"}) w.state.collapsed_sections.insert(key);
+  w.state.rows_dirty = true;
+  w.frame();
+  ASSERT_EQ(w.state.row_offsets.size(), 5u);
+  EXPECT_FLOAT_EQ(w.state.row_offsets.back(), 5 * 44.0f);
+  EXPECT_EQ(w.node(gui::Role::Button, "\u25B8  Symbols & legacy — 1 family")->selected, false);
+}
+
+TEST_F(Library, CardChipsAndTooltips) {
+  EXPECT_EQ(chip_labels("Copy Serif"), (Rows{"1 style", "2 copies", "EN"}));
+  EXPECT_EQ(chip("Copy Serif", "2 copies")->hover_text,
+            "Different files claim this family and style. See Details for all paths.");
+  EXPECT_EQ(chip("Copy Serif", "1 style")->hover_text, "Regular");
+
+  EXPECT_EQ(chip_labels("Beta Naskh"),
+            (Rows{"1 style", "International", "Shaping", "AR", "EN", "Partial"}));
+  EXPECT_EQ(chip("Beta Naskh", "Shaping")->hover_text, "Arabic shaping features incomplete");
+  EXPECT_EQ(chip("Beta Naskh", "Partial")->hover_text, "Partial · 3 missing letters");
+  EXPECT_EQ(chip("Beta Naskh", "AR")->hover_text, "Arabic · العربية");
+
+  // Outside the profile: the face's own language, marked as such.
+  EXPECT_EQ(chip_labels("Gamma Grotesk"), (Rows{"1 style", "DE", "not in your languages"}));
+  EXPECT_TRUE(w.state.card_models[w.family("Gamma Grotesk")].lines.at(0).not_in_profile);
+
+  const CardModel& zed = w.state.card_models[w.family("Zed Dingbats")];
+  EXPECT_EQ(chip_labels("Zed Dingbats"), (Rows{"1 style", "Symbols"}));
+  ASSERT_TRUE(zed.raster_rect.has_value());
+  EXPECT_FLOAT_EQ(zed.raster_rect->width(), 4.0f * zed.raster_rect->height());
+  EXPECT_TRUE(zed.lines.empty());
+
+  // The loader never answers: every line waits for its font and is tall enough for a sample.
+  const CardModel& alpha = w.state.card_models[w.family("Alpha Sans")];
+  ASSERT_EQ(alpha.lines.size(), 1u);
+  EXPECT_TRUE(alpha.lines[0].text.empty());
+  EXPECT_GE(alpha.lines[0].rect.height(), 2 * w.state.sample_size + 8 + 2);
+  EXPECT_NE(w.node(gui::Role::Label, "Loading preview…"), nullptr);
+}
+
+TEST_F(Library, ChipTooltipShowsOnHover) {
+  const gui::AccessNode* copies = nullptr;
+  for (const gui::AccessNode& n : w.log()) {
+    if (n.role == gui::Role::Label && n.label == "2 copies") copies = &n;
+  }
+  ASSERT_NE(copies, nullptr);
+  w.runner.move_pointer(copies->rect.center());
+  w.frames(3);
+  EXPECT_NE(w.ctx().find_access(gui::Role::Tooltip,
+                                "Different files claim this family and style. See Details for all "
+                                "paths."),
+            nullptr);
+}
+
+TEST_F(Library, ClickSelectsDoubleClickOpens) {
+  w.click(gui::Role::Button, "Copy Serif");
+  EXPECT_EQ(w.state.focused_face, w.representative("Copy Serif"));
+  ASSERT_TRUE(w.state.focused_cell.has_value());
+  EXPECT_TRUE(w.node(gui::Role::Button, "Copy Serif")->selected);
+  EXPECT_FALSE(w.state.preview.has_value());
+  const gui::Vec2 at = w.node(gui::Role::Button, "Copy Serif")->rect.center();
+  w.runner.click(at);
+  w.runner.click(at);
+  w.frame();
+  ASSERT_TRUE(w.state.preview.has_value());
+  EXPECT_EQ(w.state.preview->family, w.family("Copy Serif"));
+}
+
+TEST_F(Library, FocusFollowsTheFaceAndIsDroppedWithIt) {
+  // The family in its second section keeps the focus there through a rebuild.
+  w.state.focused_face = w.representative("Alpha Sans");
+  w.state.focused_cell = std::pair<std::size_t, std::size_t>{7, 0};  // "# fr 1", "Alpha Sans"
+  w.state.rows_dirty = true;
+  w.frame();
+  EXPECT_EQ(w.state.focused_cell, (std::pair<std::size_t, std::size_t>{7, 0}));
+
+  view(NavView::InternationalOnly, false);
+  EXPECT_FALSE(w.state.focused_cell.has_value());
+
+  // No selected face: no focused card, whatever the cell said before.
+  w.state.focused_face.reset();
+  w.state.focused_cell = std::pair<std::size_t, std::size_t>{1, 0};
+  view(NavView::AllFonts, false);
+  EXPECT_FALSE(w.state.focused_cell.has_value());
+}
+
+TEST_F(Library, KeyboardNavigationThroughTheRows) {
+  view(NavView::AllFonts, true);  // Alpha, Beta, Copy / Gamma, Zed
+  const auto at = [&] { return w.state.focused_cell; };
+  using Cell = std::optional<std::pair<std::size_t, std::size_t>>;
+  struct Step {
+    gui::Key key;
+    Cell cell;
+    const char* family;
+  };
+  const std::vector<Step> steps = {
+      {gui::Key::Right, Cell{{0, 1}}, "Beta Naskh"},  // from the first card when unfocused
+      {gui::Key::Right, Cell{{0, 2}}, "Copy Serif"},
+      {gui::Key::Right, Cell{{1, 0}}, "Gamma Grotesk"},  // on to the next row
+      {gui::Key::Left, Cell{{0, 2}}, "Copy Serif"},      // back to the end of the previous row
+      {gui::Key::Down, Cell{{1, 1}}, "Zed Dingbats"},    // column limited to the shorter row
+      {gui::Key::Down, Cell{{1, 1}}, "Zed Dingbats"},    // no row below
+      {gui::Key::Right, Cell{{1, 1}}, "Zed Dingbats"},   // the last card
+      {gui::Key::Up, Cell{{0, 1}}, "Beta Naskh"},
+  };
+  for (const Step& s : steps) {
+    w.press(s.key);
+    EXPECT_EQ(at(), s.cell) << s.family;
+    EXPECT_EQ(w.state.focused_face, w.representative(s.family));
+  }
+  // With Ctrl held nothing moves; with Shift it counts.
+  w.press(gui::Key::Right, gui::Modifiers{.ctrl = true});
+  EXPECT_EQ(at(), (Cell{{0, 1}}));
+  w.press(gui::Key::Right, gui::Modifiers{.shift = true});
+  EXPECT_EQ(at(), (Cell{{0, 2}}));
+
+  // Left and Right in one frame: Left only.
+  w.runner.key(gui::Key::Right);
+  w.runner.key(gui::Key::Left);
+  w.frame();
+  EXPECT_EQ(at(), (Cell{{0, 1}}));
+
+  w.press(gui::Key::Enter);
+  ASSERT_TRUE(w.state.preview.has_value());
+  EXPECT_EQ(w.state.preview->family, w.family("Beta Naskh"));
+  w.frame();  // the preview panel narrows the grid: the focus follows Beta Naskh
+  const Cell open_at = at();
+  w.press(gui::Key::Right);  // the preview is open
+  EXPECT_EQ(at(), open_at);
+  EXPECT_EQ(w.state.focused_face, w.representative("Beta Naskh"));
+}
+
+TEST_F(Library, KeysDoNothingWhileANoticeIsShown) {
+  view(NavView::AllFonts, true);
+  w.state.notice = "Something failed";
+  w.press(gui::Key::Right);
+  w.press(gui::Key::Enter);
+  EXPECT_FALSE(w.state.focused_cell.has_value());
+  EXPECT_FALSE(w.state.preview.has_value());
+}
+
+TEST_F(Library, ArrowsFollowTheReadingDirectionInArabic) {
+  view(NavView::AllFonts, true);
+  w.click(gui::Role::Button, "العربية");
+  EXPECT_FALSE(w.state.english);
+  w.press(gui::Key::Left);
+  EXPECT_EQ(w.state.focused_face, w.representative("Beta Naskh"));
+  w.press(gui::Key::Right);
+  EXPECT_EQ(w.state.focused_face, w.representative("Alpha Sans"));
+}
+
+TEST_F(Library, SearchFieldKeepsTheArrows) {
+  w.runner.key(gui::Key::F, gui::Modifiers{.ctrl = true});
+  w.frame();
+  EXPECT_TRUE(search_has_focus(w.ctx()));
+  w.press(gui::Key::Right);
+  EXPECT_FALSE(w.state.focused_cell.has_value());
+}
+
+TEST_F(Library, LanguageSwitchMirrorsPanelsGridAndChips) {
+  view(NavView::AllFonts, true);
+  const auto x_of = [&](gui::Role role, std::string_view label) {
+    const gui::AccessNode* n = w.node(role, label);
+    EXPECT_NE(n, nullptr) << label;
+    return n != nullptr ? n->rect.center().x : 0.0f;
+  };
+  EXPECT_LT(x_of(gui::Role::ListItem, "All fonts"), 640.0f);
+  EXPECT_LT(x_of(gui::Role::Button, "Alpha Sans"), x_of(gui::Role::Button, "Beta Naskh"));
+  const float width = w.state.card_width - 26.0f;
+  EXPECT_FLOAT_EQ(chip("Alpha Sans", "1 style")->rect.min.x, 13.0f);
+
+  w.click(gui::Role::Button, "العربية");
+  EXPECT_FALSE(w.state.english);
+  EXPECT_FALSE(w.state.rows_dirty);  // rebuilt in the frame of the switch
+  EXPECT_GT(x_of(gui::Role::ListItem, localized_text(2, false)), 640.0f);
+  EXPECT_GT(x_of(gui::Role::Button, "Alpha Sans"), x_of(gui::Role::Button, "Beta Naskh"));
+  const PlacedChip* style = chip("Alpha Sans", "نمط واحد");
+  ASSERT_NE(style, nullptr);
+  EXPECT_FLOAT_EQ(style->rect.max.x, 13.0f + width);
+  EXPECT_NE(w.node(gui::Role::Button, "English"), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, localized_text(44, false)), nullptr);
+}
+
+TEST_F(Library, ScrollBarOnTheReadingEndSide) {
+  // A window too low for the grid: dragging on the bar's side scrolls.
+  LibraryWindow low({1280.0f, 480.0f});
+  std::vector<FaceRecord> many;
+  for (int i = 0; i < 30; ++i) {
+    many.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
+                                           static_cast<std::uint8_t>(10 + i)),
+                            {{"en"}}));
+  }
+  low.load({"en"}, many);
+  // How far a press and release at (x, near the grid's bottom) scrolls the grid, from the top.
+  const auto scrolled = [&](float x) {
+    low.state.scroll_to_top = true;
+    low.frames(2);
+    const gui::AccessNode* first = low.node(gui::Role::Button, "Family 100");
+    if (first == nullptr) return -1.0e9f;
+    const float card_y = first->rect.center().y;
+    low.runner.press({x, 420.0f});
+    low.frame();
+    low.runner.release({x, 420.0f});
+    low.frames(2);
+    const gui::AccessNode* n = low.node(gui::Role::Button, "Family 100");
+    return n == nullptr ? 1.0e9f : card_y - n->rect.center().y;
+  };
+  // The central panel's content runs from 220 + 18 to 1280 − 18 in English (the navigation
+  // panel on the left) and from 18 to 1280 − 220 − 18 in Arabic; the bar's track is 8 px wide,
+  // 2 px in from the reading end.
+  EXPECT_GT(scrolled(1280.0f - 18.0f - 6.0f), 100.0f);
+  EXPECT_EQ(scrolled(220.0f + 18.0f + 6.0f), 0.0f);
+
+  low.click(gui::Role::Button, "العربية");
+  EXPECT_GT(scrolled(18.0f + 6.0f), 100.0f);
+  EXPECT_EQ(scrolled(1280.0f - 220.0f - 18.0f - 6.0f), 0.0f);
+}
+
+TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
+  LibraryWindow w({1280.0f, 600.0f});
+  std::vector<FaceRecord> faces;
+  for (int i = 0; i < 24; ++i) {
+    faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
+                                            static_cast<std::uint8_t>(10 + i)),
+                             {{i < 12 ? "en" : "fr"}}));
+  }
+  w.load({"en", "fr"}, faces);
+  const std::string en = "\u25BE  English · الإنجليزية — 12 families";
+  ASSERT_NE(w.node(gui::Role::Button, en), nullptr);
+  const gui::Rect in_flow = w.node(gui::Role::Button, en)->rect;
+  // Scroll into the English section: its heading stays at the top of the view, over cards.
+  w.runner.move_pointer({700.0f, 400.0f});
+  w.runner.push_event(gui::Event::scroll({0.0f, -150.0f}));
+  w.frames(3);
+  const gui::AccessNode* pinned = nullptr;
+  for (const gui::AccessNode& n : w.log()) {
+    if (n.role == gui::Role::Button && n.label == en) pinned = &n;
+  }
+  ASSERT_NE(pinned, nullptr);
+  EXPECT_NEAR(pinned->rect.min.y, in_flow.min.y, 1.0f);
+  w.runner.click(pinned->rect.center());
+  w.frames(2);
+  EXPECT_EQ(w.state.collapsed_sections, (std::set<std::string>{"en"}));
+  EXPECT_FALSE(w.state.focused_face.has_value());  // the card beneath was not clicked
+}
+
+TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
+  // A mark in a card model shows whether the rows were laid out again.
+  const auto rebuilt_at = [&](float screen_width) {
+    w.state.card_models[0].height = -1.0f;
+    w.runner.set_screen_size({screen_width, 800.0f});
+    w.frame();
+    return w.state.card_models[0].height != -1.0f;
+  };
+  // Three columns share a change of the window's width.
+  EXPECT_FALSE(rebuilt_at(1281.2f));  // cards 0.4 px wider
+  EXPECT_TRUE(rebuilt_at(1281.8f));   // cards 0.6 px wider than when last laid out
+  EXPECT_EQ(w.state.grid_columns, 3u);
+}
+
+TEST(ScrollBar, ThumbGeometry) {
+  EXPECT_FLOAT_EQ(thumb_geometry(1000.0f, 100.0f).height, 18.0f);
+  EXPECT_FLOAT_EQ(thumb_geometry(201.0f, 200.0f).height, 200.0f * 200.0f / 201.0f);
+  EXPECT_FLOAT_EQ(thumb_geometry(100.0f, 10.0f).height, 18.0f);  // taller than its track
+  EXPECT_FLOAT_EQ(thumb_geometry(100.0f, 10.0f).travel, 1.0f);
+}
+
+TEST(GridMetrics, ColumnsAndCardWidth) {
+  struct Case {
+    float width;
+    std::size_t columns;
+    float card;
+  };
+  for (const Case& c : std::vector<Case>{{303.0f, 1, 289.0f},
+                                         {618.0f, 2, 296.0f},
+                                         {617.0f, 1, 603.0f},
+                                         {50.0f, 1, 60.0f},
+                                         {-500.0f, 1, 60.0f},
+                                         {-1.0e30f, 1, 60.0f}}) {
+    const GridMetrics m = grid_metrics(c.width);
+    EXPECT_EQ(m.columns, c.columns) << c.width;
+    EXPECT_FLOAT_EQ(m.card_width, c.card) << c.width;
+  }
+}
+
+TEST_F(Library, ShortenTextFindsTheLongestFittingPrefix) {
+  TextMeasure measure(w.ctx());
+  const std::string name(30000, 'W');
+  const std::string shown = shorten_text(measure, name, 14.0f, 200.0f);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+  EXPECT_LE(measure.size(shown, 14.0f, false, std::numeric_limits<float>::infinity()).x, 200.0f);
+  // One more letter would not fit.
+  const std::string longer = name.substr(0, shown.size() - 3 + 1) + "\u2026";
+  EXPECT_GT(measure.size(longer, 14.0f, false, std::numeric_limits<float>::infinity()).x, 200.0f);
+  EXPECT_EQ(shorten_text(measure, "Short", 14.0f, 200.0f), "Short");
+  EXPECT_EQ(shorten_text(measure, "Anything", 14.0f, 1.0f), "\u2026");
+}
+
+TEST_F(Library, NavigationPanelViewsAndStyles) {
+  EXPECT_EQ(w.node(gui::Role::ListItem, "Naskh"), nullptr);
+  w.click(gui::Role::ListItem, "Arabic styles");
+  EXPECT_EQ(w.state.nav_view, NavView::AllArabicStyles);
+  ASSERT_NE(w.node(gui::Role::ListItem, "Kufi"), nullptr);
+  EXPECT_TRUE(w.node(gui::Role::ListItem, "Arabic styles")->selected);
+  EXPECT_EQ(w.node(gui::Role::Label, "Arabic styles")->role, gui::Role::Label);  // the heading
+  w.click(gui::Role::ListItem, "Kufi");
+  EXPECT_TRUE(w.node(gui::Role::ListItem, "Kufi")->selected);
+  EXPECT_FALSE(w.node(gui::Role::ListItem, "Arabic styles")->selected);
+  w.click(gui::Role::ListItem, "All fonts");
+  EXPECT_EQ(w.node(gui::Role::ListItem, "Kufi"), nullptr);
+  EXPECT_FALSE(w.state.rows_dirty);
+  // The view already chosen still marks the rows for a rebuild (served in the same frame).
+  w.state.grid_rows.clear();
+  w.click(gui::Role::ListItem, "All fonts");
+  EXPECT_FALSE(w.state.grid_rows.empty());
+}
+
+TEST(NavigationPanel, RescanDisabledWhileScanning) {
+  LibraryWindow w;
+  w.frame();
+  ASSERT_TRUE(w.state.scanning);
+  const gui::AccessNode* rescan = w.node(gui::Role::Button, "Rescan fonts");
+  ASSERT_NE(rescan, nullptr);
+  EXPECT_FALSE(rescan->enabled);
+  w.click(gui::Role::Button, "Rescan fonts");
+  w.end_scan();
+  w.frames(2);
+  EXPECT_FALSE(w.state.scanning);
+  EXPECT_TRUE(w.node(gui::Role::Button, "Rescan fonts")->enabled);
+}
+
+TEST(Grid, EmptyTexts) {
+  LibraryWindow w;
+  w.frame();
+  EXPECT_NE(w.node(gui::Role::Label, "Indexing fonts…"), nullptr);
+  w.end_scan();
+  w.frames(2);
+  EXPECT_NE(w.node(gui::Role::Label, "No fonts match these filters."), nullptr);
+}
+
+TEST(StatusBar, CountsAndProgress) {
+  EXPECT_EQ(status_counts_text(true, 12, 2, 3), "12 families · 5 skipped");
+  EXPECT_EQ(status_counts_hover_text(true, 2, 3), "Scan omissions: 3 · Preview failures: 2");
+  LibraryWindow w;
+  w.send(Progress{120, 340, 0});
+  w.frames(2);
+  EXPECT_NE(w.node(gui::Role::Label, "Indexing fonts… 120/340"), nullptr);
+  w.end_scan();
+  w.frames(2);
+  EXPECT_NE(w.node(gui::Role::Label, "Ready"), nullptr);
+}
+
+TEST(SkippedFiles, LineAndListWithReasons) {
+  LibraryWindow w;
+  w.frame();
+  EXPECT_EQ(w.node(gui::Role::Button, "1 file cannot be previewed — show"), nullptr);
+  w.send(SkippedFiles{{{SkipReason::too_large(33554432), "/fonts/big/Huge.ttf", 40ull << 20},
+                       {SkipReason::invalid_font(), "/fonts/bad.otf", 100}}});
+  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+  w.click(gui::Role::Button, "2 files cannot be previewed — show");
+  EXPECT_TRUE(w.state.skipped_list_open);
+  w.frame();
+  EXPECT_NE(w.node(gui::Role::Button, "2 files cannot be previewed — hide"), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, "Huge.ttf"), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label,
+                   "The font exceeds the 32 MiB preview limit. (\u206640.0 MiB > 32 MiB\u2069 "
+                   "Limit)"),
+            nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, "bad.otf"), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvane
