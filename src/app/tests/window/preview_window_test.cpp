@@ -164,7 +164,9 @@ TEST(PreviewWindow, ArabicFamilyLanguagesAndGlyphsInEnglishAndArabic) {
     const float width = static_cast<float>(img.width);
     // The map of an Arabic face opens at its Arabic block and keeps its place when the
     // interface language changes.
-    if (shot.scene.tab == PreviewTab::Glyphs) EXPECT_TRUE(shot.beh_in_view) << shot.scene.name;
+    if (shot.scene.tab == PreviewTab::Glyphs) {
+      EXPECT_TRUE(shot.beh_in_view) << shot.scene.name;
+    }
     ASSERT_TRUE(shot.close_button.is_finite()) << shot.scene.name;
     if (shot.scene.english) {
       EXPECT_GT(shot.close_button.min.x, width / 2) << shot.scene.name;
