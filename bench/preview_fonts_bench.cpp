@@ -22,11 +22,9 @@ namespace {
 using namespace tolvane;
 
 std::optional<FaceRecord> installed_face(const char* name) {
-  const auto path = testing::find_corpus_font(name);
-  if (!path) return std::nullopt;
-  auto records = parse_font_file(*path, Limits{});
-  if (!records || records->empty()) return std::nullopt;
-  return records->front();
+  auto faces = testing::corpus_faces(name);
+  if (!faces || faces->empty()) return std::nullopt;
+  return faces->front();
 }
 
 // Noto Sans Regular, 512,672 bytes: requested, loaded by "ambrel-previews", taken, installed by

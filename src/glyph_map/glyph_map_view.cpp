@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "glyph_map/unicode_data.h"
 #include "gui/containers.h"
 #include "gui/widgets.h"
+#include "previews/preview_fonts.h"
 #include "ui_text/bidi_layout.h"
 
 namespace tolvane {
@@ -27,16 +27,6 @@ constexpr TextKey kCannotRenderCell = 114;
 constexpr TextKey kGlyphWord = 115;
 
 constexpr std::array<TextKey, 8> kErrorTextKeys = {107, 99, 102, 103, 104, 108, 109, 110};
-
-gui::ColorImage page_image(const GlyphPage& page) {
-  gui::ColorImage image;
-  image.width = static_cast<int>(page.width);
-  image.height = static_cast<int>(page.height);
-  image.pixels.reserve(page.pixels.size());
-  // Each pixel's bytes are R, G, B, A in memory: the layout of gui::Color.
-  for (const std::uint32_t px : page.pixels) image.pixels.push_back(std::bit_cast<gui::Color>(px));
-  return image;
-}
 
 bool protected_page(const GlyphMapState& map, std::uint64_t page) {
   return map.drawn_now.contains(page) || map.drawn_before.contains(page);
@@ -167,7 +157,7 @@ void receive_glyph_map_reply(GlyphMapState& map, gui::Context& ctx, GlyphMapRepl
     evict_pages(map, kGlyphMapPageTextures - 1);
     const std::string name = fmt::format("glyph-map-{}-{}", page->face_id.index, page->page);
     map.textures.insert_or_assign(
-        page->page, ctx.load_texture(name, page_image(*page->image), {.linear = true}));
+        page->page, ctx.load_texture(name, glyph_page_image(*page->image), {.linear = true}));
     touch_page(map, page->page);
     return;
   }

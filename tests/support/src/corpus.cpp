@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/path_order.h"
+#include "fontindex/font_file.h"
 
 namespace tolvane::testing {
 namespace {
@@ -50,6 +51,14 @@ std::optional<std::filesystem::path> find_corpus_font(const std::string& file_na
   for (const auto& p : corpus_font_files())
     if (p.filename() == file_name) return p;
   return std::nullopt;
+}
+
+std::optional<std::vector<FaceRecord>> corpus_faces(const std::string& file_name) {
+  const auto path = find_corpus_font(file_name);
+  if (!path) return std::nullopt;
+  auto records = parse_font_file(*path, Limits{});
+  if (!records) return std::nullopt;
+  return std::move(*records);
 }
 
 std::optional<std::string> run_command(const std::string& command) {

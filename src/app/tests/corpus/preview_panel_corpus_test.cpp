@@ -19,14 +19,7 @@ namespace tolvane {
 namespace {
 
 using app_test::Window;
-
-std::optional<std::vector<FaceRecord>> corpus_faces(const std::string& file) {
-  const auto path = testing::find_corpus_font(file);
-  if (!path) return std::nullopt;
-  auto records = parse_font_file(*path, Limits{});
-  if (!records) return std::nullopt;
-  return std::move(*records);
-}
+using testing::corpus_faces;
 
 StartupData profile_startup(std::initializer_list<const char*> codes) {
   StartupData data;

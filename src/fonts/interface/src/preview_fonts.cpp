@@ -60,16 +60,6 @@ void enforce_global_budget(PreviewFonts& fonts) {
   }
 }
 
-gui::ColorImage page_image(const GlyphPage& page) {
-  gui::ColorImage image;
-  image.width = static_cast<int>(page.width);
-  image.height = static_cast<int>(page.height);
-  image.pixels.reserve(page.pixels.size());
-  // Each pixel's bytes are R, G, B, A in memory: the layout of gui::Color.
-  for (const std::uint32_t px : page.pixels) image.pixels.push_back(std::bit_cast<gui::Color>(px));
-  return image;
-}
-
 }  // namespace
 
 PreviewFonts init_preview_fonts(gui::Context& ctx, const PreviewLoader::Spawn& spawn) {
@@ -132,7 +122,7 @@ void receive_preview_reply(PreviewFonts& fonts, gui::Context& ctx, PreviewReply 
     fonts.fonts_dirty = true;
   } else if (auto* page = std::get_if<GlyphPage>(&reply.load)) {
     RasterPreview raster;
-    raster.texture = ctx.load_texture(preview_family_name(id), page_image(*page),
+    raster.texture = ctx.load_texture(preview_family_name(id), glyph_page_image(*page),
                                       gui::TextureOptions{.linear = true});
     raster.width = page->width;
     raster.height = page->height;
@@ -246,6 +236,16 @@ std::uint64_t preview_bytes(const PreviewFonts& fonts, const FaceId& id) {
   if (const auto it = fonts.rasters.find(id); it != fonts.rasters.end())
     bytes += it->second.width * it->second.height * 4;
   return bytes;
+}
+
+gui::ColorImage glyph_page_image(const GlyphPage& page) {
+  gui::ColorImage image;
+  image.width = static_cast<int>(page.width);
+  image.height = static_cast<int>(page.height);
+  image.pixels.reserve(page.pixels.size());
+  // Each pixel's bytes are R, G, B, A in memory: the layout of gui::Color.
+  for (const std::uint32_t px : page.pixels) image.pixels.push_back(std::bit_cast<gui::Color>(px));
+  return image;
 }
 
 }  // namespace tolvane

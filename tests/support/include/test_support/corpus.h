@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fontindex/face_record.h"
+
 namespace tolvane::testing {
 
 inline constexpr const char* kCorpusRoot = "/usr/share/fonts";
@@ -17,6 +19,9 @@ std::vector<std::filesystem::path> corpus_font_files();
 
 // The corpus file whose name is exactly `file_name` (e.g. "Amiri-Regular.ttf"), if installed.
 std::optional<std::filesystem::path> find_corpus_font(const std::string& file_name);
+
+// The face records of that corpus file as the scan reads them, if it is installed and parses.
+std::optional<std::vector<FaceRecord>> corpus_faces(const std::string& file_name);
 
 // Runs a shell command and returns its standard output, or nothing when it exits non-zero.
 std::optional<std::string> run_command(const std::string& command);

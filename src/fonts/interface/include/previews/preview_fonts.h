@@ -115,4 +115,7 @@ bool preview_failed(const PreviewFonts& fonts, const FaceId& id);
 // What a loaded preview costs: its font bytes, plus width x height x 4 of its raster.
 std::uint64_t preview_bytes(const PreviewFonts& fonts, const FaceId& id);
 
+// A glyph page as a texture image (the page's premultiplied white ink, byte for byte).
+gui::ColorImage glyph_page_image(const GlyphPage& page);
+
 }  // namespace tolvane
