@@ -355,6 +355,8 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
         }
       }
     }
+    // No opening block: the top, not wherever the previous face's list stood.
+    if (!offset) offset = 0.0f;
     map.first_scroll = false;
   }
   if (!offset && map.list_english && *map.list_english != english) offset = map.list_offset;

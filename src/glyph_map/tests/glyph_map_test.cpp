@@ -549,5 +549,29 @@ TEST(GlyphMapView, AnotherFaceStartsAfresh) {
   EXPECT_FALSE(view.find(gui::Role::Button, "U+0041"));
 }
 
+TEST(GlyphMapView, AnotherFaceWithoutAnOpeningBlockOpensAtTheTop) {
+  // The first face opens at its Arabic heading, well down the list.
+  std::map<std::uint32_t, std::uint16_t> cmap = testing::consecutive(0x100, 150);
+  for (std::uint16_t i = 0; i < 20; ++i) cmap[0x628 + i] = static_cast<std::uint16_t>(150 + i);
+  FixtureFont arabic(cmap, 170, "a.ttf");
+  FixtureFont latin(testing::consecutive(0x100, 150), 150, "b.ttf");
+  MapView view;
+  view.script = "Arab";
+  ASSERT_TRUE(view.frames_until(arabic.face, [&] { return !view.map.rows.empty(); }));
+  view.frame(arabic.face);
+  const gui::AccessNode* area = view.find(gui::Role::ScrollArea, "character-map");
+  ASSERT_TRUE(area);
+  const gui::Id id = area->id;
+  ASSERT_GT(gui::ScrollState::load(view.runner.ctx(), id).offset, 0.0f);
+
+  // Another face whose script has no opening block: its map starts at the top, not where the
+  // previous face's list stood.
+  view.script.reset();
+  ASSERT_TRUE(view.frames_until(latin.face, [&] { return !view.map.rows.empty(); }));
+  view.frame(latin.face);
+  view.frame(latin.face);
+  EXPECT_EQ(gui::ScrollState::load(view.runner.ctx(), id).offset, 0.0f);
+}
+
 }  // namespace
 }  // namespace tolvane
