@@ -403,6 +403,12 @@ TEST(GridMetrics, ColumnsAndCardWidth) {
   }
 }
 
+TEST(FamilyCard, ALineFeedInTheNameStaysOnTheNameLine) {
+  LibraryWindow w;
+  w.load({"en"}, {covering(app_test::face("Line\nFeed"), {{"en"}})});
+  EXPECT_EQ(w.state.card_models.at(w.family("Line\nFeed")).name, "Line Feed");
+}
+
 TEST_F(Library, ShortenTextFindsTheLongestFittingPrefix) {
   TextMeasure measure(w.ctx());
   const std::string name(30000, 'W');
