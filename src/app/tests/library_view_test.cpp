@@ -497,5 +497,24 @@ TEST(SkippedFiles, LineAndListWithReasons) {
   EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
 }
 
+TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
+  LibraryWindow w;
+  w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},
+                       {SkipReason::invalid_font(), "/fonts/next.ttf", 100}}});
+  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+  w.state.skipped_list_open = true;
+  w.frames(2);
+  const gui::AccessNode* name = w.node(gui::Role::Label, "one two.ttf");
+  const gui::AccessNode* next = w.node(gui::Role::Label, "next.ttf");
+  const gui::AccessNode* reason =
+      w.node(gui::Role::Label, "The font did not pass font-data validation.");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(reason, nullptr);
+  // One line each, and the first row's reason ends above the second row's name.
+  EXPECT_FLOAT_EQ(name->rect.height(), next->rect.height());
+  EXPECT_LE(reason->rect.max.y, next->rect.min.y);
+}
+
 }  // namespace
 }  // namespace tolvane
