@@ -291,7 +291,10 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
     return model;
   }
   const Family& family = state.families[family_index];
-  model.name = shorten_text(measure, clean_external_text(family.name), kNameSize, w);
+  // The name area holds one line: a line feed inside a name would spill onto the chips.
+  std::string name = clean_external_text(family.name);
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  model.name = shorten_text(measure, name, kNameSize, w);
   if (family.representative >= state.faces.size()) {
     model.height = y + kInset;
     return model;

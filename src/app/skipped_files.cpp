@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/bars.h"
 #include "app/family_card.h"
 #include "base/utf8.h"
@@ -84,8 +86,11 @@ void skipped_files_line(AppState& state, gui::Ui& ui) {
                 for (std::size_t i = first; i < end; ++i) {
                   const SkippedFile& file = state.skipped_files[i];
                   const gui::Rect row = rows.allocate_space({rows.available_width(), kRowHeight});
-                  const std::string name =
+                  // A row is two lines: a line feed in a file name would push its reason
+                  // over the next row.
+                  std::string name =
                       clean_external_text(to_valid_utf8_lossy(file.path.filename().native()));
+                  std::replace(name.begin(), name.end(), '\n', ' ');
                   const std::string reason = skipped_file_reason(file, english);
                   const std::string hover = fmt::format(
                       "{}\n{}", isolate_external_text(to_valid_utf8_lossy(file.path.native())),

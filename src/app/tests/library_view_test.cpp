@@ -403,6 +403,12 @@ TEST(GridMetrics, ColumnsAndCardWidth) {
   }
 }
 
+TEST(FamilyCard, ALineFeedInTheNameStaysOnTheNameLine) {
+  LibraryWindow w;
+  w.load({"en"}, {covering(app_test::face("Line\nFeed"), {{"en"}})});
+  EXPECT_EQ(w.state.card_models.at(w.family("Line\nFeed")).name, "Line Feed");
+}
+
 TEST_F(Library, ShortenTextFindsTheLongestFittingPrefix) {
   TextMeasure measure(w.ctx());
   const std::string name(30000, 'W');
@@ -489,6 +495,25 @@ TEST(SkippedFiles, LineAndListWithReasons) {
             nullptr);
   EXPECT_NE(w.node(gui::Role::Label, "bad.otf"), nullptr);
   EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
+}
+
+TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
+  LibraryWindow w;
+  w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},
+                       {SkipReason::invalid_font(), "/fonts/next.ttf", 100}}});
+  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+  w.state.skipped_list_open = true;
+  w.frames(2);
+  const gui::AccessNode* name = w.node(gui::Role::Label, "one two.ttf");
+  const gui::AccessNode* next = w.node(gui::Role::Label, "next.ttf");
+  const gui::AccessNode* reason =
+      w.node(gui::Role::Label, "The font did not pass font-data validation.");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(reason, nullptr);
+  // One line each, and the first row's reason ends above the second row's name.
+  EXPECT_FLOAT_EQ(name->rect.height(), next->rect.height());
+  EXPECT_LE(reason->rect.max.y, next->rect.min.y);
 }
 
 }  // namespace
