@@ -264,8 +264,17 @@ DetectedLanguages detect_languages(const Environment& env) {
 }
 
 void redetect_thread_main(Sender<DetectedLanguages> tx, RepaintHandle repaint, Environment env) {
-  // A failed send means the interface no longer waits for the list; it is dropped.
-  (void)tx.send(detect_languages(env));
+  redetect_thread_main(std::move(tx), std::move(repaint), [&env] { return detect_languages(env); });
+}
+
+void redetect_thread_main(Sender<DetectedLanguages> tx, RepaintHandle repaint,
+                          const std::function<DetectedLanguages()>& detect) {
+  try {
+    // A failed send means the interface no longer waits for the list; it is dropped.
+    (void)tx.send(detect());
+  } catch (...) {
+    tx = Sender<DetectedLanguages>();  // closed now, so the interface stops waiting
+  }
   repaint.request_repaint();
 }
 

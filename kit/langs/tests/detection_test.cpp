@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +277,20 @@ TEST(Detection, RedetectRepaintsEvenWhenTheReceiverIsGone) {
   redetect_thread_main(std::move(tx), RepaintHandle([&] { ++repaints; }),
                        Environment::with({{"LANG", "de"}}));
   EXPECT_EQ(repaints.load(), 1);
+}
+
+TEST(Detection, RedetectThatThrowsClosesTheChannelAndStillRepaints) {
+  auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
+  std::atomic<int> repaints{0};
+  TryRecvError seen_at_repaint{};
+  redetect_thread_main(std::move(tx), RepaintHandle([&, &rx = rx] {
+                         ++repaints;
+                         (void)rx.try_recv(&seen_at_repaint);
+                       }),
+                       []() -> DetectedLanguages { throw std::bad_alloc(); });
+  EXPECT_EQ(repaints.load(), 1);
+  // Closed before the repaint, so the frame it asks for already sees that no list will come.
+  EXPECT_EQ(seen_at_repaint, TryRecvError::Disconnected);
 }
 
 TEST(Detection, RedetectThreadIsNamedAndDeliversTheList) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,11 @@ DetectedLanguages detect_languages(const Environment& env = Environment::process
 // ignored) and asks for a repaint whether or not the send went through.
 void redetect_thread_main(Sender<DetectedLanguages> tx, RepaintHandle repaint,
                           Environment env = Environment::process());
+
+// The same with the detection given: a detection that throws (an allocation failure) sends
+// nothing, so the receiver sees the channel closed instead of the process ending.
+void redetect_thread_main(Sender<DetectedLanguages> tx, RepaintHandle repaint,
+                          const std::function<DetectedLanguages()>& detect);
 
 // Starts the re-detection thread with a fresh unbounded channel and returns its receiving
 // end, which gets one list; nothing when the thread could not be started.
