@@ -79,8 +79,8 @@ void product_mark(gui::Ui& ui, float size) {
 }
 
 void start_rescan(AppState& state, gui::Context& ctx) {
-  DataDir dir = state.data_dir ? DataDir(*state.data_dir)
-                               : DataDir(std::unexpected(std::string(kNoDataDirectory)));
+  DataDir dir =
+      state.data_dir ? DataDir(*state.data_dir) : DataDir(fail(std::string(kNoDataDirectory)));
   ScanOptions options;
   options.env = state.env;
   options.clock = state.clock;

@@ -24,11 +24,13 @@ struct GlyphMapDeleter {
 };
 using GlyphMapPtr = std::unique_ptr<GlyphMapState, GlyphMapDeleter>;
 
-// Makes a character map; call it where GlyphMapState is a complete type.
+// Makes a character map; call it where GlyphMapState is a complete type. The delete names the
+// template parameter so that it is compiled there, with the destructor, by every compiler.
 template <class Map = GlyphMapState, class... Args>
 GlyphMapPtr make_glyph_map(Args&&... args) {
-  return GlyphMapPtr(new Map(std::forward<Args>(args)...),
-                     GlyphMapDeleter{[](GlyphMapState* map) noexcept { delete map; }});
+  return GlyphMapPtr(
+      new Map(std::forward<Args>(args)...),
+      GlyphMapDeleter{[](GlyphMapState* map) noexcept { delete static_cast<Map*>(map); }});
 }
 
 enum class PreviewTab : std::uint8_t { Languages = 0, Waterfall = 1, Glyphs = 2, Details = 3 };
