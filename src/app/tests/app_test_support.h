@@ -11,21 +11,13 @@
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "gui/headless.h"
+#include "test_support/face_records.h"
 
 namespace tolvane::app_test {
 
 using namespace std::chrono_literals;
 
-inline FaceRecord face(std::string family, std::string style = "Regular", std::uint8_t digest = 1,
-                       std::uint32_t index = 0) {
-  FaceRecord r;
-  r.names.family = std::move(family);
-  r.names.subfamily = std::move(style);
-  r.id.sha256[0] = digest;
-  r.id.index = index;
-  r.path = "/fonts/" + std::to_string(digest) + ".ttf";
-  return r;
-}
+using testing::face;
 
 inline FaceRecord with_language(FaceRecord r, const char* code, const char* script) {
   r.languages.push_back({code, Grade::Full, {}});

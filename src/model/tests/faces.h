@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "fontindex/face_record.h"
+#include "test_support/face_records.h"
 
 namespace tolvane::model_test {
 
-// A Unicode face with name ID 1 and 2, its file digest's first byte and face index given.
-inline FaceRecord face(std::string family, std::string style = "Regular", std::uint8_t digest = 1,
-                       std::uint32_t index = 0) {
-  FaceRecord r;
-  r.names.family = std::move(family);
-  r.names.subfamily = std::move(style);
-  r.id.sha256[0] = digest;
-  r.id.index = index;
-  r.path = "/fonts/" + std::to_string(digest) + ".ttf";
-  return r;
-}
+using testing::face;
 
 struct Row {
   const char* code;
