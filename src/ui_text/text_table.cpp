@@ -212,12 +212,62 @@ PluralCategory arabic_plural(std::uint64_t n) {
   return PluralCategory::Other;
 }
 
+// How one counted noun reads in Arabic. One and two are whole texts without a digit; zero is
+// either a whole text or, left empty, the number with the few noun; few, many and other are
+// nouns after the number, which follows `prefix`.
+struct ArabicCountForms {
+  std::string_view prefix;
+  std::string_view zero;
+  std::string_view one;
+  std::string_view two;
+  std::string_view few;
+  std::string_view many;
+  std::string_view other;
+};
+
 std::string number_and(std::uint64_t n, std::string_view noun) {
   std::string out = std::to_string(n);
   out += ' ';
   out += noun;
   return out;
 }
+
+std::string arabic_count_text(const ArabicCountForms& forms, std::uint64_t n) {
+  std::string_view noun = forms.other;
+  switch (arabic_plural(n)) {
+    case PluralCategory::Zero:
+      if (!forms.zero.empty()) return std::string(forms.zero);
+      noun = forms.few;
+      break;
+    case PluralCategory::One: return std::string(forms.one);
+    case PluralCategory::Two: return std::string(forms.two);
+    case PluralCategory::Few: noun = forms.few; break;
+    case PluralCategory::Many: noun = forms.many; break;
+    case PluralCategory::Other: break;
+  }
+  return std::string(forms.prefix) + number_and(n, noun);
+}
+
+// English: the text `one` for exactly 1, else the number and the plural.
+std::string english_count_text(std::uint64_t n, std::string_view one, std::string_view plural) {
+  return n == 1 ? std::string(one) : number_and(n, plural);
+}
+
+constexpr ArabicCountForms kFilesForms = {"تتعذّر معاينة ",
+                                          "لا توجد ملفات تتعذّر معاينتها",
+                                          "تتعذّر معاينة ملف واحد",
+                                          "تتعذّر معاينة ملفين",
+                                          "ملفات",
+                                          "ملفًا",
+                                          "ملف"};
+constexpr ArabicCountForms kFamiliesForms = {"",       "",      "عائلة واحدة", "عائلتان",
+                                             "عائلات", "عائلة", "عائلة"};
+constexpr ArabicCountForms kStylesForms = {"", "", "نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط"};
+constexpr ArabicCountForms kMissingLettersForms = {
+    "", "", "حرف واحد ناقص", "حرفان ناقصان", "حروف ناقصة", "حرفًا ناقصًا", "حرف ناقص"};
+
+constexpr TextKey kFilesCannotBePreviewed = 96;
+constexpr TextKey kMissingLetters = 38;
 
 }  // namespace
 
@@ -232,36 +282,22 @@ std::string_view preview_error_text(std::uint8_t code, bool english) noexcept {
 }
 
 std::string files_cannot_preview_text(bool english, std::uint64_t count) {
-  if (english) {
-    if (count == 1) return "1 file cannot be previewed";
-    return number_and(count, kRows[96].english);
-  }
-  constexpr std::string_view kPrefix = "تتعذّر معاينة ";
-  switch (arabic_plural(count)) {
-    case PluralCategory::Zero: return "لا توجد ملفات تتعذّر معاينتها";
-    case PluralCategory::One: return "تتعذّر معاينة ملف واحد";
-    case PluralCategory::Two: return "تتعذّر معاينة ملفين";
-    case PluralCategory::Few: return std::string(kPrefix) + number_and(count, "ملفات");
-    case PluralCategory::Many: return std::string(kPrefix) + number_and(count, "ملفًا");
-    case PluralCategory::Other: break;
-  }
-  return std::string(kPrefix) + number_and(count, "ملف");
+  if (english)
+    return english_count_text(count, "1 file cannot be previewed",
+                              kRows[kFilesCannotBePreviewed].english);
+  return arabic_count_text(kFilesForms, count);
 }
 
 std::string families_styles_count_text(bool english, std::uint64_t count, bool families) {
-  if (english) {
-    if (count == 1) return families ? "1 family" : "1 style";
-    return number_and(count, families ? "families" : "styles");
-  }
-  switch (arabic_plural(count)) {
-    case PluralCategory::Zero:
-    case PluralCategory::Few: return number_and(count, families ? "عائلات" : "أنماط");
-    case PluralCategory::One: return families ? "عائلة واحدة" : "نمط واحد";
-    case PluralCategory::Two: return families ? "عائلتان" : "نمطان";
-    case PluralCategory::Many: return number_and(count, families ? "عائلة" : "نمطًا");
-    case PluralCategory::Other: break;
-  }
-  return number_and(count, families ? "عائلة" : "نمط");
+  if (english)
+    return families ? english_count_text(count, "1 family", "families")
+                    : english_count_text(count, "1 style", "styles");
+  return arabic_count_text(families ? kFamiliesForms : kStylesForms, count);
+}
+
+std::string missing_letters_count_text(bool english, std::uint64_t count) {
+  if (english) return number_and(count, kRows[kMissingLetters].english);
+  return arabic_count_text(kMissingLettersForms, count);
 }
 
 }  // namespace tolvane

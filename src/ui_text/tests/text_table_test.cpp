@@ -131,6 +131,26 @@ TEST(CountTexts, FamiliesAndStyles) {
   }
 }
 
+TEST(CountTexts, MissingLetters) {
+  struct Case {
+    std::uint64_t n;
+    std::string_view english;
+    std::string_view arabic;
+  };
+  const Case cases[] = {
+      {0, "0 missing letters", "0 حروف ناقصة"},       {1, "1 missing letters", "حرف واحد ناقص"},
+      {2, "2 missing letters", "حرفان ناقصان"},       {3, "3 missing letters", "3 حروف ناقصة"},
+      {10, "10 missing letters", "10 حروف ناقصة"},    {11, "11 missing letters", "11 حرفًا ناقصًا"},
+      {15, "15 missing letters", "15 حرفًا ناقصًا"},    {99, "99 missing letters", "99 حرفًا ناقصًا"},
+      {100, "100 missing letters", "100 حرف ناقص"},   {102, "102 missing letters", "102 حرف ناقص"},
+      {103, "103 missing letters", "103 حروف ناقصة"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(missing_letters_count_text(true, c.n), c.english) << c.n;
+    EXPECT_EQ(missing_letters_count_text(false, c.n), c.arabic) << c.n;
+  }
+}
+
 TEST(BlockNames, EveryBlockHasBothNames) {
   const std::string_view unassigned = localized_text(116, false);
   const auto blocks = unicode_blocks();
