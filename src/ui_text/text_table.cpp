@@ -22,7 +22,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 4 */ {"By language", "حسب اللغة"},
     /* 5 */ {"International only", "الدولية فقط"},
     /* 6 */ {"International", "دولي"},
-    /* 7 */ {"Arabic styles", "الأنماط العربية"},
+    /* 7 */ {"Arabic styles", "أنواع الخط العربي"},
     /* 8 */ {"Symbols & legacy", "الرموز والترميزات القديمة"},
     /* 9 */ {"Symbols", "رموز"},
     /* 10 */
@@ -63,11 +63,11 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 40 */ {"No catalogue language supported", "لا يدعم أي لغة من قائمة اللغات"},
     /* 41 */ {"Loading preview…", "جارٍ تحميل المعاينة…"},
     /* 42 */ {"Cannot render this font", "يتعذّر عرض هذا الخط"},
-    /* 43 */ {"Arabic shaping features incomplete", "ميزات تشكيل الحروف العربية غير مكتملة"},
+    /* 43 */ {"Arabic shaping features incomplete", "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
     /* 44 */ {"Ready", "جاهز"},
     /* 45 */ {"fonts indexed", "خطاً مفهرساً"},
     /* 46 */ {"skipped", "متخطّاة"},
-    /* 47 */ {"Local library · network off", "مكتبة محلية · الشبكة معطّلة"},
+    /* 47 */ {"Local library · network off", "مكتبة محلية · بلا اتصال بالشبكة"},
     /* 48 */ {"Alpha", "ألفا"},
     /* 49 */ {"Close", "إغلاق"},
     /* 50 */ {"OK", "موافق"},
@@ -100,7 +100,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 69 */
     {"Conflicting embedding levels — most restrictive applied",
      "مستويات تضمين متعارضة — طُبّق الأشد تقييدًا"},
-    /* 70 */ {"No subsetting", "لا يُسمح بالاقتطاع الجزئي"},
+    /* 70 */ {"No subsetting", "لا يُسمح بتضمين جزء من الخط"},
     /* 71 */ {"Bitmap embedding only", "تضمين الصور النقطية فقط"},
     /* 72 */
     {"Embedding permission only; this does not grant redistribution rights.",
@@ -108,13 +108,13 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 73 */ {"Scripts", "أنظمة الكتابة"},
     /* 74 */ {"Language coverage", "تغطية اللغات"},
     /* 75 */ {"Arabic readiness", "الجاهزية للعربية"},
-    /* 76 */ {"Joining", "الوصل"},
+    /* 76 */ {"Joining", "أشكال الوصل"},
     /* 77 */ {"Required ligatures (rlig)", "الوصلات الإلزامية (rlig)"},
     /* 78 */ {"Mark positioning (mark)", "مواضع العلامات (mark)"},
     /* 79 */ {"Initial / medial / final forms", "صيغ البداية / الوسط / النهاية"},
-    /* 80 */ {"Present", "موجود"},
-    /* 81 */ {"Absent", "غير موجود"},
-    /* 82 */ {"None", "معدومة"},
+    /* 80 */ {"Present", "متوفّرة"},
+    /* 81 */ {"Absent", "غير متوفّرة"},
+    /* 82 */ {"None", "غير مغطّاة"},
     /* 83 */ {"Not applicable", "لا ينطبق"},
     /* 84 */ {"Not recorded", "غير مسجّل"},
     /* 85 */ {"File path", "مسار الملف"},
@@ -128,11 +128,11 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 92 */
     {"Reads your installed fonts without changing them; nothing leaves this computer.",
      "Reads your installed fonts without changing them; nothing leaves this computer."},
-    /* 93 */ {"Show system-private fonts", "إظهار خطوط النظام الخاصة"},
+    /* 93 */ {"Show system-private fonts", "إظهار خطوط النظام الداخلية"},
     /* 94 */ {"show", "إظهار"},
     /* 95 */ {"hide", "إخفاء"},
     /* 96 */ {"files cannot be previewed", "ملفات تتعذّر معاينتها"},
-    /* 97 */ {"Font exceeds preview byte budget", "يتجاوز الخط الحد المخصّص لبايتات المعاينة"},
+    /* 97 */ {"Font exceeds preview byte budget", "يتجاوز الخط الحجم المسموح به للمعاينة"},
     /* 98 */
     {"Visible font previews exceed the bounded renderer budget",
      "تتجاوز معاينات الخطوط الظاهرة حدود موارد العرض"},
@@ -177,7 +177,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     {"This font uses symbol or legacy encoding. Cells show actual mapped glyph IDs; language "
      "sentences are not applicable.",
      "يستخدم هذا الخط ترميز رموز أو ترميزًا قديمًا. تعرض الخلايا معرّفات الأشكال المربوطة "
-     "فعليًا؛ ولا تنطبق جمل اللغات."},
+     "فعليًا؛ ولا تنطبق عليه عيّنات اللغات."},
     /* 122 */ {"Type your text", "اكتب نصّك"},
     /* 123 */
     {"Clear to restore catalogue samples", "امسح النص لاستعادة عيّنات قائمة اللغات"},
