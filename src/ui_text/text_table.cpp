@@ -12,7 +12,8 @@ struct TextRow {
 
 // Terms used throughout the Arabic column: font خط, face وجه, family عائلة, style نمط,
 // glyph شكل, character محرف, letter حرف, language لغة, script نظام كتابة, character map
-// خريطة المحارف, language catalogue قائمة اللغات, render عرض, scan فحص, index فهرسة.
+// خريطة المحارف, language catalogue قائمة اللغات, render عرض, scan فحص, index فهرسة, shaping
+// وصل الحروف وصيغها (never تشكيل, which reads as vowel marks).
 // Buttons take the verbal noun (إغلاق، إزالة); prompts and hints the imperative.
 constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 0 */ {"Font library", "مكتبة الخطوط"},

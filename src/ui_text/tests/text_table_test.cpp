@@ -73,6 +73,23 @@ TEST(TextTable, PinnedRows) {
   EXPECT_NE(localized_text(110, false).find("\u200E.notdef."), std::string_view::npos);
 }
 
+// Rows whose Arabic is ours, worded so that it agrees with its subjects and reads as meant.
+TEST(TextTable, ArabicWording) {
+  const std::pair<TextKey, std::string_view> rows[] = {
+      {7, "أنواع الخط العربي"},
+      {43, "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
+      {47, "مكتبة محلية · بلا اتصال بالشبكة"},
+      {70, "لا يُسمح بتضمين جزء من الخط"},
+      {80, "متوفّرة"},
+      {81, "غير متوفّرة"},
+      {82, "غير مغطّاة"},
+      {93, "إظهار خطوط النظام الداخلية"},
+      {97, "يتجاوز الخط الحجم المسموح به للمعاينة"},
+  };
+  for (const auto& [key, arabic] : rows) EXPECT_EQ(localized_text(key, false), arabic) << int{key};
+  EXPECT_EQ(arabic_block_name("Elymaic", false), "الإليمائية");
+}
+
 TEST(TextTable, PreviewErrorTexts) {
   const std::pair<std::uint8_t, TextKey> map[] = {
       {0, 97},  {1, 98},  {2, 99},  {3, 100},  {4, 101},  {5, 102}, {6, 103},
