@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/product.h"
 #include "audit/audit_cli.h"
+#include "base/files.h"
 
 namespace tolvane {
 
@@ -56,6 +57,15 @@ std::string version_line() {
   return fmt::format("{} {} {}", kProductName, kProductVersion, kReleaseStage);
 }
 
+int write_version_line(std::FILE* out, std::FILE* err) {
+  if (const auto written = write_whole_stream(out, version_line() + "\n"); !written) {
+    fmt::print(err, "Cannot write the version line: {}\n", written.error().text);
+    std::fflush(err);
+    return 1;
+  }
+  return 0;
+}
+
 gui::NativeOptions window_options(const Environment& env) {
   gui::NativeOptions options;
   options.title = std::string(kProductName);
@@ -86,11 +96,7 @@ int run_program(std::span<const std::string> args) {
     std::fflush(stdout);
     return status;
   }
-  if (std::holds_alternative<VersionCommand>(command)) {
-    std::puts(version_line().c_str());
-    std::fflush(stdout);
-    return 0;
-  }
+  if (std::holds_alternative<VersionCommand>(command)) return write_version_line(stdout, stderr);
   const MonoTime started = system_monotonic_clock().now();
   const gui::NativeOptions options = window_options(Environment::process());
   auto ran = gui::run_native(kProductName, options, [started](gui::CreationContext& cc) {

@@ -2,6 +2,7 @@
 
 // The entry point's decisions: the font audit, the version line, or the window.
 
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,10 @@ Command parse_command_line(std::span<const std::string> args);
 
 // "Tolvane Font 0.1.0 r4 Alpha".
 std::string version_line();
+
+// The version line and a newline on `out`; 0, or 1 with "Cannot write the version line: {}" on
+// `err` when it could not be written whole.
+int write_version_line(std::FILE* out, std::FILE* err);
 
 // The window: title, identifier, 1280 x 840 (1646 x 1067 when AMBREL_SCREENSHOT_DIR is set, to
 // any value), at least 760 x 520.

@@ -42,7 +42,6 @@ constexpr TextKey kLegacyArabic = 10;
 constexpr TextKey kLegacy = 11;
 constexpr TextKey kNotInYourLanguages = 35;
 constexpr TextKey kPartial = 37;
-constexpr TextKey kMissingLetters = 38;
 constexpr TextKey kNoCatalogueLanguage = 40;
 constexpr TextKey kLoadingPreview = 41;
 constexpr TextKey kCannotRender = 42;
@@ -344,8 +343,8 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
     if (row->grade == Grade::Partial) {
       const std::string_view partial = localized_text(kPartial, state.english);
       chips.push_back({std::string(partial),
-                       fmt::format("{} · {} {}", partial, row->missing.size(),
-                                   localized_text(kMissingLetters, state.english)),
+                       fmt::format("{} · {}", partial,
+                                   missing_letters_count_text(state.english, row->missing.size())),
                        gui::palette::kWarning});
     }
     if (sample && !sample->complete) {

@@ -18,7 +18,6 @@ constexpr TextKey kLegacyArabic = 10;
 constexpr TextKey kLegacy = 11;
 constexpr TextKey kFull = 36;
 constexpr TextKey kPartial = 37;
-constexpr TextKey kMissingLetters = 38;
 constexpr TextKey kArabicIncomplete = 43;
 constexpr TextKey kReady = 44;
 constexpr TextKey kInstallable = 65;
@@ -76,8 +75,7 @@ std::string language_lines(const FaceRecord& face, bool english) {
                                                       : language->arabic_name;
     std::string missing;
     if (l.grade == Grade::Partial) {
-      missing =
-          fmt::format("{}{} {}", kDot, l.missing.size(), localized_text(kMissingLetters, english));
+      missing = std::string(kDot) + missing_letters_count_text(english, l.missing.size());
     }
     out += fmt::format("{} ({}): {}{}", name, l.code, grade_text(l.grade, english), missing);
   }

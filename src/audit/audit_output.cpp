@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
+#include "base/files.h"
 
 namespace tolvane {
 
@@ -27,14 +26,8 @@ int write_audit_outcome(const Result<AuditReport, std::string>& outcome, std::FI
     return 2;
   }
   json->push_back('\n');
-  errno = 0;
-  const bool written = std::fwrite(json->data(), 1, json->size(), out) == json->size();
-  const bool flushed = std::fflush(out) == 0;
-  if (!written || !flushed || std::ferror(out)) {
-    const int error = errno;
-    char buf[256];
-    fmt::print(err, "Cannot write font audit: {}\n",
-               error != 0 ? strerror_r(error, buf, sizeof buf) : "write error");
+  if (const auto written = write_whole_stream(out, *json); !written) {
+    fmt::print(err, "Cannot write font audit: {}\n", written.error().text);
     std::fflush(err);
     return 2;
   }

@@ -44,6 +44,23 @@ const std::vector<std::string>& catalogue_language_tokens() {
   return tokens;
 }
 
+// The English style words also without U+02BF and U+02BE, the transliteration marks of ʿayn
+// and hamza: normalisation keeps them as letters, so "Ruqʿah" alone is never found as "ruqah".
+std::string_view unmarked_style_word(ArabicStyle style) {
+  static const auto& words = *[] {
+    auto* out = new std::array<std::string, static_cast<std::size_t>(ArabicStyle::other) + 1>;
+    for (std::size_t i = 0; i < out->size(); ++i) {
+      std::string& word = (*out)[i];
+      word = arabic_style_names(static_cast<ArabicStyle>(i)).english;
+      for (const std::string_view mark : {"\u02BF", "\u02BE"})
+        for (std::size_t at; (at = word.find(mark)) != std::string::npos;)
+          word.erase(at, mark.size());
+    }
+    return out;
+  }();
+  return words[static_cast<std::size_t>(style)];
+}
+
 // The aliases are gathered as views into the record and the catalogue, sorted and made unique,
 // and only then copied. The language aliases depend only on which catalogue languages a face
 // covers, so they are sorted once per set of languages and merged into each face's own.
@@ -117,6 +134,7 @@ SearchItem AliasBuilder::item(const FaceRecord& face, std::size_t position) {
     const ArabicStyleNames names = arabic_style_names(*face.arabic_style);
     own_.push_back(names.english);
     own_.push_back(names.arabic);
+    own_.push_back(unmarked_style_word(*face.arabic_style));
   }
   for (const auto& tag : face.features.gsub) own_.emplace_back(tag);
   for (const auto& tag : face.features.gpos) own_.emplace_back(tag);

@@ -1,6 +1,7 @@
 #include "model/filters.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "base/utf8.h"
@@ -42,6 +43,41 @@ bool is_language_token(std::string_view token) {
   return true;
 }
 
+// The highest score a face reaches through the letters-in-order tier: 2000 on its name with
+// no extra letters. Every other tier scores above it, through an alias, a vocabulary term or a
+// retyped query too (faces have no minor texts).
+constexpr std::int32_t kLettersInOrderCeiling = 2000;
+
+// The item indices of the hits below `limit` that score above `floor`, group after group.
+std::vector<std::size_t> hit_faces(std::span<const SearchGroup> groups, std::uint64_t limit,
+                                   std::int32_t floor) {
+  std::vector<std::size_t> out;
+  for (const SearchGroup& group : groups)
+    for (const SearchHit& hit : group.hits)
+      if (hit.index < limit && hit.score > floor)
+        out.push_back(static_cast<std::size_t>(hit.index));
+  return out;
+}
+
+// The grid's ranked faces. Long designer and manufacturer texts hold the letters of most short
+// words in order, so where some face of the grid matches in a higher tier, the faces that match
+// only by letters in order are left out: they would stand unranked beside real matches in the
+// A-Z order and the language sections. Where none does they stay, so a misspelt word still
+// finds something. Hidden faces do not count: they are never shown.
+std::vector<std::size_t> grid_face_indices(const SearchIndex& index, std::string_view words,
+                                           std::uint64_t limit, const FaceFamilyMap& map) {
+  const std::vector<SearchGroup> groups = search(index, words, limit);
+  bool above_letters_in_order = false;
+  for (const SearchGroup& group : groups)
+    for (const SearchHit& hit : group.hits)
+      if (hit.index < limit && hit.score > kLettersInOrderCeiling &&
+          map.family_of(static_cast<std::size_t>(hit.index)))
+        above_letters_in_order = true;
+  return hit_faces(
+      groups, limit,
+      above_letters_in_order ? kLettersInOrderCeiling : std::numeric_limits<std::int32_t>::min());
+}
+
 }  // namespace
 
 FaceFamilyMap::FaceFamilyMap(std::span<const Family> families) {
@@ -78,7 +114,7 @@ std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_
     std::iota(candidates.begin(), candidates.end(), std::size_t{0});
   } else {
     const FaceFamilyMap map(families);
-    candidates = faces_to_families(search_face_indices(index, words, limit), map);
+    candidates = faces_to_families(grid_face_indices(index, words, limit, map), map);
   }
   return filter_by_languages(candidates, requested, families);
 }
@@ -93,10 +129,7 @@ std::vector<std::size_t> search_face_indices(const SearchIndex& index, std::stri
     std::iota(out.begin(), out.end(), std::size_t{0});
     return out;
   }
-  for (const SearchGroup& group : search(index, text, limit))
-    for (const SearchHit& hit : group.hits)
-      if (hit.index < limit) out.push_back(static_cast<std::size_t>(hit.index));
-  return out;
+  return hit_faces(search(index, text, limit), limit, std::numeric_limits<std::int32_t>::min());
 }
 
 std::vector<std::size_t> faces_to_families(std::span<const std::size_t> face_indices,

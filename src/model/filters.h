@@ -32,7 +32,8 @@ class FaceFamilyMap {
 };
 
 // The families the search-box text selects: in family order for language tokens alone or an
-// empty text, else in the order of each family's best-ranked face. Nothing at all when a
+// empty text, else in the order of each family's best-ranked face, leaving out faces that
+// match only by letters in order when some shown face matches better. Nothing at all when a
 // "lang:" token names no catalogue language.
 std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_view text,
                                           std::uint64_t limit, std::span<const Family> families);

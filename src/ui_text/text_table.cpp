@@ -12,7 +12,8 @@ struct TextRow {
 
 // Terms used throughout the Arabic column: font خط, face وجه, family عائلة, style نمط,
 // glyph شكل, character محرف, letter حرف, language لغة, script نظام كتابة, character map
-// خريطة المحارف, language catalogue قائمة اللغات, render عرض, scan فحص, index فهرسة.
+// خريطة المحارف, language catalogue قائمة اللغات, render عرض, scan فحص, index فهرسة, shaping
+// وصل الحروف وصيغها (never تشكيل, which reads as vowel marks).
 // Buttons take the verbal noun (إغلاق، إزالة); prompts and hints the imperative.
 constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 0 */ {"Font library", "مكتبة الخطوط"},
@@ -22,7 +23,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 4 */ {"By language", "حسب اللغة"},
     /* 5 */ {"International only", "الدولية فقط"},
     /* 6 */ {"International", "دولي"},
-    /* 7 */ {"Arabic styles", "الأنماط العربية"},
+    /* 7 */ {"Arabic styles", "أنواع الخط العربي"},
     /* 8 */ {"Symbols & legacy", "الرموز والترميزات القديمة"},
     /* 9 */ {"Symbols", "رموز"},
     /* 10 */
@@ -63,11 +64,11 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 40 */ {"No catalogue language supported", "لا يدعم أي لغة من قائمة اللغات"},
     /* 41 */ {"Loading preview…", "جارٍ تحميل المعاينة…"},
     /* 42 */ {"Cannot render this font", "يتعذّر عرض هذا الخط"},
-    /* 43 */ {"Arabic shaping features incomplete", "ميزات تشكيل الحروف العربية غير مكتملة"},
+    /* 43 */ {"Arabic shaping features incomplete", "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
     /* 44 */ {"Ready", "جاهز"},
     /* 45 */ {"fonts indexed", "خطاً مفهرساً"},
     /* 46 */ {"skipped", "متخطّاة"},
-    /* 47 */ {"Local library · network off", "مكتبة محلية · الشبكة معطّلة"},
+    /* 47 */ {"Local library · network off", "مكتبة محلية · بلا اتصال بالشبكة"},
     /* 48 */ {"Alpha", "ألفا"},
     /* 49 */ {"Close", "إغلاق"},
     /* 50 */ {"OK", "موافق"},
@@ -100,7 +101,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 69 */
     {"Conflicting embedding levels — most restrictive applied",
      "مستويات تضمين متعارضة — طُبّق الأشد تقييدًا"},
-    /* 70 */ {"No subsetting", "لا يُسمح بالاقتطاع الجزئي"},
+    /* 70 */ {"No subsetting", "لا يُسمح بتضمين جزء من الخط"},
     /* 71 */ {"Bitmap embedding only", "تضمين الصور النقطية فقط"},
     /* 72 */
     {"Embedding permission only; this does not grant redistribution rights.",
@@ -108,13 +109,13 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 73 */ {"Scripts", "أنظمة الكتابة"},
     /* 74 */ {"Language coverage", "تغطية اللغات"},
     /* 75 */ {"Arabic readiness", "الجاهزية للعربية"},
-    /* 76 */ {"Joining", "الوصل"},
+    /* 76 */ {"Joining", "أشكال الوصل"},
     /* 77 */ {"Required ligatures (rlig)", "الوصلات الإلزامية (rlig)"},
     /* 78 */ {"Mark positioning (mark)", "مواضع العلامات (mark)"},
     /* 79 */ {"Initial / medial / final forms", "صيغ البداية / الوسط / النهاية"},
-    /* 80 */ {"Present", "موجود"},
-    /* 81 */ {"Absent", "غير موجود"},
-    /* 82 */ {"None", "معدومة"},
+    /* 80 */ {"Present", "متوفّرة"},
+    /* 81 */ {"Absent", "غير متوفّرة"},
+    /* 82 */ {"None", "غير مغطّاة"},
     /* 83 */ {"Not applicable", "لا ينطبق"},
     /* 84 */ {"Not recorded", "غير مسجّل"},
     /* 85 */ {"File path", "مسار الملف"},
@@ -128,11 +129,11 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     /* 92 */
     {"Reads your installed fonts without changing them; nothing leaves this computer.",
      "Reads your installed fonts without changing them; nothing leaves this computer."},
-    /* 93 */ {"Show system-private fonts", "إظهار خطوط النظام الخاصة"},
+    /* 93 */ {"Show system-private fonts", "إظهار خطوط النظام الداخلية"},
     /* 94 */ {"show", "إظهار"},
     /* 95 */ {"hide", "إخفاء"},
     /* 96 */ {"files cannot be previewed", "ملفات تتعذّر معاينتها"},
-    /* 97 */ {"Font exceeds preview byte budget", "يتجاوز الخط الحد المخصّص لبايتات المعاينة"},
+    /* 97 */ {"Font exceeds preview byte budget", "يتجاوز الخط الحجم المسموح به للمعاينة"},
     /* 98 */
     {"Visible font previews exceed the bounded renderer budget",
      "تتجاوز معاينات الخطوط الظاهرة حدود موارد العرض"},
@@ -177,7 +178,7 @@ constexpr std::array<TextRow, kTextKeyCount> kRows = {{
     {"This font uses symbol or legacy encoding. Cells show actual mapped glyph IDs; language "
      "sentences are not applicable.",
      "يستخدم هذا الخط ترميز رموز أو ترميزًا قديمًا. تعرض الخلايا معرّفات الأشكال المربوطة "
-     "فعليًا؛ ولا تنطبق جمل اللغات."},
+     "فعليًا؛ ولا تنطبق عليه عيّنات اللغات."},
     /* 122 */ {"Type your text", "اكتب نصّك"},
     /* 123 */
     {"Clear to restore catalogue samples", "امسح النص لاستعادة عيّنات قائمة اللغات"},
@@ -212,12 +213,62 @@ PluralCategory arabic_plural(std::uint64_t n) {
   return PluralCategory::Other;
 }
 
+// How one counted noun reads in Arabic. One and two are whole texts without a digit; zero is
+// either a whole text or, left empty, the number with the few noun; few, many and other are
+// nouns after the number, which follows `prefix`.
+struct ArabicCountForms {
+  std::string_view prefix;
+  std::string_view zero;
+  std::string_view one;
+  std::string_view two;
+  std::string_view few;
+  std::string_view many;
+  std::string_view other;
+};
+
 std::string number_and(std::uint64_t n, std::string_view noun) {
   std::string out = std::to_string(n);
   out += ' ';
   out += noun;
   return out;
 }
+
+std::string arabic_count_text(const ArabicCountForms& forms, std::uint64_t n) {
+  std::string_view noun = forms.other;
+  switch (arabic_plural(n)) {
+    case PluralCategory::Zero:
+      if (!forms.zero.empty()) return std::string(forms.zero);
+      noun = forms.few;
+      break;
+    case PluralCategory::One: return std::string(forms.one);
+    case PluralCategory::Two: return std::string(forms.two);
+    case PluralCategory::Few: noun = forms.few; break;
+    case PluralCategory::Many: noun = forms.many; break;
+    case PluralCategory::Other: break;
+  }
+  return std::string(forms.prefix) + number_and(n, noun);
+}
+
+// English: the text `one` for exactly 1, else the number and the plural.
+std::string english_count_text(std::uint64_t n, std::string_view one, std::string_view plural) {
+  return n == 1 ? std::string(one) : number_and(n, plural);
+}
+
+constexpr ArabicCountForms kFilesForms = {"تتعذّر معاينة ",
+                                          "لا توجد ملفات تتعذّر معاينتها",
+                                          "تتعذّر معاينة ملف واحد",
+                                          "تتعذّر معاينة ملفين",
+                                          "ملفات",
+                                          "ملفًا",
+                                          "ملف"};
+constexpr ArabicCountForms kFamiliesForms = {"",       "",      "عائلة واحدة", "عائلتان",
+                                             "عائلات", "عائلة", "عائلة"};
+constexpr ArabicCountForms kStylesForms = {"", "", "نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط"};
+constexpr ArabicCountForms kMissingLettersForms = {
+    "", "", "حرف واحد ناقص", "حرفان ناقصان", "حروف ناقصة", "حرفًا ناقصًا", "حرف ناقص"};
+
+constexpr TextKey kFilesCannotBePreviewed = 96;
+constexpr TextKey kMissingLetters = 38;
 
 }  // namespace
 
@@ -232,36 +283,22 @@ std::string_view preview_error_text(std::uint8_t code, bool english) noexcept {
 }
 
 std::string files_cannot_preview_text(bool english, std::uint64_t count) {
-  if (english) {
-    if (count == 1) return "1 file cannot be previewed";
-    return number_and(count, kRows[96].english);
-  }
-  constexpr std::string_view kPrefix = "تتعذّر معاينة ";
-  switch (arabic_plural(count)) {
-    case PluralCategory::Zero: return "لا توجد ملفات تتعذّر معاينتها";
-    case PluralCategory::One: return "تتعذّر معاينة ملف واحد";
-    case PluralCategory::Two: return "تتعذّر معاينة ملفين";
-    case PluralCategory::Few: return std::string(kPrefix) + number_and(count, "ملفات");
-    case PluralCategory::Many: return std::string(kPrefix) + number_and(count, "ملفًا");
-    case PluralCategory::Other: break;
-  }
-  return std::string(kPrefix) + number_and(count, "ملف");
+  if (english)
+    return english_count_text(count, "1 file cannot be previewed",
+                              kRows[kFilesCannotBePreviewed].english);
+  return arabic_count_text(kFilesForms, count);
 }
 
 std::string families_styles_count_text(bool english, std::uint64_t count, bool families) {
-  if (english) {
-    if (count == 1) return families ? "1 family" : "1 style";
-    return number_and(count, families ? "families" : "styles");
-  }
-  switch (arabic_plural(count)) {
-    case PluralCategory::Zero:
-    case PluralCategory::Few: return number_and(count, families ? "عائلات" : "أنماط");
-    case PluralCategory::One: return families ? "عائلة واحدة" : "نمط واحد";
-    case PluralCategory::Two: return families ? "عائلتان" : "نمطان";
-    case PluralCategory::Many: return number_and(count, families ? "عائلة" : "نمطًا");
-    case PluralCategory::Other: break;
-  }
-  return number_and(count, families ? "عائلة" : "نمط");
+  if (english)
+    return families ? english_count_text(count, "1 family", "families")
+                    : english_count_text(count, "1 style", "styles");
+  return arabic_count_text(families ? kFamiliesForms : kStylesForms, count);
+}
+
+std::string missing_letters_count_text(bool english, std::uint64_t count) {
+  if (english) return number_and(count, kRows[kMissingLetters].english);
+  return arabic_count_text(kMissingLettersForms, count);
 }
 
 }  // namespace tolvane

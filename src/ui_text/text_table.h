@@ -28,6 +28,11 @@ std::string files_cannot_preview_text(bool english, std::uint64_t count);
 // "{n} families" or "{n} styles" ("1 family", "1 style"), in Arabic by plural category.
 std::string families_styles_count_text(bool english, std::uint64_t count, bool families);
 
+// "{n} missing letters" (the English of key 38 after the number, for every count), and in
+// Arabic the form of the count's plural category: حرف واحد ناقص، حرفان ناقصان، 3 حروف ناقصة،
+// 11 حرفًا ناقصًا، 100 حرف ناقص.
+std::string missing_letters_count_text(bool english, std::uint64_t count);
+
 // A Unicode 17.0 block name (exactly as Blocks.txt spells it) in the interface language; a
 // name that is no block gives "Unassigned Unicode block" (key 116) in either language.
 std::string_view arabic_block_name(std::string_view block_name, bool english) noexcept;

@@ -52,4 +52,12 @@ Result<std::string, IoError> read_regular_file(const std::filesystem::path& path
   return bytes;
 }
 
+Result<void, IoError> write_whole_stream(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  const bool flushed = std::fflush(stream) == 0;
+  if (written && flushed && !std::ferror(stream)) return {};
+  return fail(errno != 0 ? last_io_error() : io_error_with_text("write error"));
+}
+
 }  // namespace tolvane

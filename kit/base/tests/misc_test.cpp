@@ -2,10 +2,13 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/io_error.h"
 #include "base/repaint.h"
 #include "base/result.h"
@@ -60,6 +63,25 @@ TEST(Result, TryPropagatesTheFirstError) {
   EXPECT_EQ(quarter(8), 2);
   EXPECT_EQ(quarter(6).error(), "odd");
   EXPECT_EQ(quarter(3).error(), "odd");
+}
+
+TEST(WriteWholeStream, WritesAllOrTellsWhy) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(write_whole_stream(file, "line\n").has_value());
+  std::rewind(file);
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, file), 5u);
+  EXPECT_STREQ(buf, "line\n");
+  std::fclose(file);
+
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  const auto refused = write_whole_stream(full, "line\n");
+  std::fclose(full);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().errnum, ENOSPC);
+  EXPECT_EQ(refused.error().text, io_error_from_errno(ENOSPC).text);
 }
 
 TEST(IoError, CarriesTheSystemText) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/line_sink.h"
 #include "capture/capture.h"
 #include "test_support/temp_dir.h"
@@ -42,6 +44,31 @@ TEST(CommandLine, FirstAuditWinsThenVersion) {
 
 TEST(CommandLine, VersionLine) {
   EXPECT_EQ(version_line(), "Tolvane Font 0.1.0 r4 Alpha");
+}
+
+std::string read_back(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buf[256];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) text.append(buf, n);
+  return text;
+}
+
+TEST(CommandLine, VersionLineWrittenOrExitOne) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out != nullptr && err != nullptr);
+  EXPECT_EQ(write_version_line(out, err), 0);
+  EXPECT_EQ(read_back(out), "Tolvane Font 0.1.0 r4 Alpha\n");
+  EXPECT_EQ(read_back(err), "");
+  std::fclose(out);
+
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(write_version_line(full, err), 1);
+  std::fclose(full);
+  EXPECT_EQ(read_back(err), "Cannot write the version line: No space left on device\n");
+  std::fclose(err);
 }
 
 TEST(WindowOptions, SizesAndTitle) {

@@ -153,6 +153,20 @@ TEST(DetailRows, TwentyRowsWithArabicReadinessInEitherLanguage) {
   EXPECT_FALSE(has_right_to_left_char("\xFF\xFE"));
 }
 
+TEST(DetailRows, MissingLettersCountedInEitherLanguage) {
+  const std::pair<std::size_t, std::pair<std::string_view, std::string_view>> cases[] = {
+      {1, {"French (fr): Partial · 1 missing letters", "الفرنسية (fr): جزئية · حرف واحد ناقص"}},
+      {2, {"French (fr): Partial · 2 missing letters", "الفرنسية (fr): جزئية · حرفان ناقصان"}},
+      {15, {"French (fr): Partial · 15 missing letters", "الفرنسية (fr): جزئية · 15 حرفًا ناقصًا"}},
+  };
+  for (const auto& [count, texts] : cases) {
+    FaceRecord r = face("Sans", "Book");
+    r.languages = {{"fr", Grade::Partial, std::vector<char32_t>(count, U'œ')}};
+    EXPECT_EQ(detail_rows(r, true)[14].second, texts.first);
+    EXPECT_EQ(detail_rows(r, false)[14].second, texts.second);
+  }
+}
+
 // ---- style labels and languages
 
 TEST(FaceStyleLabel, TypographicNameFirstRegularForBlankAndFileNameOnTies) {

@@ -1,12 +1,18 @@
 #include "glyph_map/unicode_data.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane {
+namespace embedded {
+extern const std::string_view UnicodeBlocksText;
+}  // namespace embedded
 namespace {
 
 using namespace std::string_view_literals;
@@ -144,6 +150,48 @@ TEST(UnicodeBlocksParser, LineRules) {
   EXPECT_EQ(blocks[1].name, "Latin-1 Supplement");
   EXPECT_EQ(blocks[2].start, 0x10000u);
   EXPECT_EQ(blocks[2].name, "Linear B Syllabary");
+}
+
+// The layout of Blocks.txt as Unicode publishes it: a header of comments with a tab inside
+// one and a default value line, blank lines, the data lines, and "# EOF".
+TEST(UnicodeBlocksParser, PublishedLayout) {
+  const auto blocks = parse_unicode_blocks(
+      "# Blocks-17.0.0.txt\n"
+      "# Date: a date, a time GMT [initials]\n"
+      "#\n"
+      "# Format:\n"
+      "# Start Code..End Code; Block Name\n"
+      "\n"
+      "# ================================================\n"
+      "\n"
+      "# Property:\tBlock\n"
+      "#\n"
+      "# @missing: 0000..10FFFF; No_Block\n"
+      "\n"
+      "0000..007F; Basic Latin\n"
+      "100000..10FFFF; Supplementary Private Use Area-B\n"
+      "\n"
+      "# EOF\n");
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].name, "Basic Latin");
+  EXPECT_EQ(blocks[1].start, 0x100000u);
+  EXPECT_EQ(blocks[1].name, "Supplementary Private Use Area-B");
+}
+
+// Every line of the stored text that gives a block is in the published form: start and end in
+// upper-case hexadecimal of four to six digits, "; " and the name.
+TEST(UnicodeBlocks, StoredLinesInThePublishedForm) {
+  std::vector<std::string> lines;
+  std::string_view text = embedded::UnicodeBlocksText;
+  for (std::size_t feed; (feed = text.find('\n')) != std::string_view::npos;
+       text.remove_prefix(feed + 1))
+    if (!text.starts_with("#") && feed > 0) lines.emplace_back(text.substr(0, feed));
+  EXPECT_TRUE(text.empty()) << "the text ends with a line feed";
+  const auto blocks = unicode_blocks();
+  ASSERT_EQ(lines.size(), blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    EXPECT_EQ(lines[i],
+              fmt::format("{:04X}..{:04X}; {}", blocks[i].start, blocks[i].end, blocks[i].name));
 }
 
 }  // namespace

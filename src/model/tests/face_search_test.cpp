@@ -49,8 +49,8 @@ TEST(FaceSearchEntries, ItemFields) {
   EXPECT_TRUE(item.unscored_text_a.empty() && item.unscored_text_b.empty());
   Texts expected = {"Amiri", "Bold",      "Amiri Bold", "Amiri-Bold",  "Khaled Hosny",
                     "أميري", "Fabricant", "ar",         "Arabic",      "العربية",
-                    "Arab",  "lang:ar",   "lang:xx",    "Ruq\u02BFah", "رقعة",
-                    "init",  "rlig",      "mark"};
+                    "Arab",  "lang:ar",   "lang:xx",    "Ruq\u02BFah", "Ruqah",
+                    "رقعة",  "init",      "rlig",       "mark"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(item.aliases, expected);
 }
@@ -103,6 +103,35 @@ TEST(FaceSearchEntries, StyleWords) {
   EXPECT_EQ(groups[0].hits[0].index, 1u);  // the style word: 10000 - 400
   EXPECT_EQ(groups[0].hits[0].score, 9600);
   EXPECT_EQ(groups[0].hits[1].score, 7994);  // the other family's name begins with it
+}
+
+TEST(FaceSearchEntries, StyleWordsWithAndWithoutTransliterationMarks) {
+  FaceRecord ruqah = face("Aref Ruqaa");
+  ruqah.arabic_style = ArabicStyle::ruqah;
+  FaceRecord nastaliq = face("Noto Nastaliq Urdu", "Regular", 2);
+  nastaliq.arabic_style = ArabicStyle::nastaliq;
+  const SearchIndex index =
+      build_search_index(face_search_entries(std::vector<FaceRecord>{ruqah, nastaliq}));
+  const std::pair<const char*, std::vector<SearchHit>> cases[] = {
+      {"ruqah", {{0, 9600}}},
+      {"Ruq\u02BFah", {{0, 9600}}},
+      {"ruq\u02BFah", {{0, 9600}}},
+      {"RUQAH", {{0, 9600}}},
+      {"ruq", {{0, 7598}}},  // the beginning of the word
+      {"nastaliq", {{1, 9600}}},
+      {"Nasta\u02BFliq", {{1, 9600}}},
+      {"\u0631\u0642\u0639\u0629", {{0, 9600}}},
+  };
+  for (const auto& [query, hits] : cases) {
+    const auto groups = search(index, query, 10);
+    ASSERT_EQ(groups.size(), 1u) << query;
+    EXPECT_EQ(groups[0].hits, hits) << query;
+  }
+  // A style without marks gains no second word.
+  FaceRecord kufi = face("Reem Kufi");
+  kufi.arabic_style = ArabicStyle::kufi;
+  EXPECT_EQ(face_search_entries(std::vector<FaceRecord>{kufi})[0].aliases,
+            (Texts{"Kufi", "Reem Kufi", "Regular", "كوفي"}));
 }
 
 TEST(FaceSearchEntries, NaskhWordAndName) {

@@ -93,6 +93,49 @@ TEST(RunSearchQuery, FamiliesAtTheRankOfTheirBestFace) {
   EXPECT_EQ(faces_to_families(Indices{3, 1, 0, 2, 3}, map), (Indices{1, 0}));
 }
 
+// Credits that hold the letters of "amiri", "kufi", "naskh" and "dejavu" in order, as the long
+// designer and manufacturer texts of real fonts do.
+FaceRecord credited(std::string family, std::uint8_t digest) {
+  FaceRecord r = face(std::move(family), "Regular", digest);
+  r.names.designer = "A. Mirin, K. Ufi, N. Askham";
+  r.names.manufacturer = "D. E. Java-Urquhart";
+  return r;
+}
+
+TEST(RunSearchQuery, LettersInOrderOnlyWithoutABetterMatch) {
+  FaceRecord scheherazade = face("Scheherazade", "Regular", 6);
+  scheherazade.arabic_style = ArabicStyle::naskh;
+  const Library lib({face("Amiri", "Regular", 1), face("Amiri Quran", "Regular", 2),
+                     face("Reem Kufi", "Regular", 3), face("Noto Naskh Arabic", "Regular", 4),
+                     face("DejaVu Sans", "Regular", 5), scheherazade, credited("Cantarell", 7),
+                     credited("Mirza", 8)});
+  const std::pair<const char*, Names> cases[] = {
+      {"amiri", {"Amiri", "Amiri Quran"}},
+      {"kufi", {"Reem Kufi"}},
+      {"naskh", {"Scheherazade", "Noto Naskh Arabic"}},  // the style word, then a name's word
+      {"dejavu", {"DejaVu Sans"}},
+      // Nothing better than letters in order: a misspelt word still lists those hits.
+      {"amri", {"Amiri", "Amiri Quran", "Cantarell", "Mirza"}},
+      {"kfi", {"Reem Kufi", "Cantarell", "Mirza"}},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(lib.names(lib.query(text)), expected) << text;
+  // The credits still match in the search library: only the grid leaves them out.
+  EXPECT_EQ(search_face_indices(lib.index, "amiri", lib.faces.size()).size(), 4u);
+  // The A-Z order shows the same families, in name order.
+  Indices az = lib.query("naskh");
+  order_families_az(az, lib.families);
+  EXPECT_EQ(lib.names(az), (Names{"Noto Naskh Arabic", "Scheherazade"}));
+}
+
+TEST(RunSearchQuery, HiddenFacesDoNotLeaveOutLettersInOrder) {
+  const std::vector<FaceRecord> faces = {face(".DejaVu Mono", "Regular", 1),
+                                         credited("Cantarell", 2)};
+  EXPECT_EQ(Library(faces).names(Library(faces).query("dejavu")), Names{"Cantarell"});
+  const Library shown(faces, true);
+  EXPECT_EQ(shown.names(shown.query("dejavu")), Names{".DejaVu Mono"});
+}
+
 TEST(FilterByLanguages, EveryRequestedCode) {
   const Library lib = languages_library();
   ASSERT_EQ(lib.names({0, 1, 2, 3, 4}),

@@ -73,6 +73,23 @@ TEST(TextTable, PinnedRows) {
   EXPECT_NE(localized_text(110, false).find("\u200E.notdef."), std::string_view::npos);
 }
 
+// Rows whose Arabic is ours, worded so that it agrees with its subjects and reads as meant.
+TEST(TextTable, ArabicWording) {
+  const std::pair<TextKey, std::string_view> rows[] = {
+      {7, "أنواع الخط العربي"},
+      {43, "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
+      {47, "مكتبة محلية · بلا اتصال بالشبكة"},
+      {70, "لا يُسمح بتضمين جزء من الخط"},
+      {80, "متوفّرة"},
+      {81, "غير متوفّرة"},
+      {82, "غير مغطّاة"},
+      {93, "إظهار خطوط النظام الداخلية"},
+      {97, "يتجاوز الخط الحجم المسموح به للمعاينة"},
+  };
+  for (const auto& [key, arabic] : rows) EXPECT_EQ(localized_text(key, false), arabic) << int{key};
+  EXPECT_EQ(arabic_block_name("Elymaic", false), "الإليمائية");
+}
+
 TEST(TextTable, PreviewErrorTexts) {
   const std::pair<std::uint8_t, TextKey> map[] = {
       {0, 97},  {1, 98},  {2, 99},  {3, 100},  {4, 101},  {5, 102}, {6, 103},
@@ -128,6 +145,26 @@ TEST(CountTexts, FamiliesAndStyles) {
   for (const auto& c : cases) {
     EXPECT_EQ(families_styles_count_text(true, c.n, c.families), c.english);
     EXPECT_EQ(families_styles_count_text(false, c.n, c.families), c.arabic);
+  }
+}
+
+TEST(CountTexts, MissingLetters) {
+  struct Case {
+    std::uint64_t n;
+    std::string_view english;
+    std::string_view arabic;
+  };
+  const Case cases[] = {
+      {0, "0 missing letters", "0 حروف ناقصة"},       {1, "1 missing letters", "حرف واحد ناقص"},
+      {2, "2 missing letters", "حرفان ناقصان"},       {3, "3 missing letters", "3 حروف ناقصة"},
+      {10, "10 missing letters", "10 حروف ناقصة"},    {11, "11 missing letters", "11 حرفًا ناقصًا"},
+      {15, "15 missing letters", "15 حرفًا ناقصًا"},    {99, "99 missing letters", "99 حرفًا ناقصًا"},
+      {100, "100 missing letters", "100 حرف ناقص"},   {102, "102 missing letters", "102 حرف ناقص"},
+      {103, "103 missing letters", "103 حروف ناقصة"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(missing_letters_count_text(true, c.n), c.english) << c.n;
+    EXPECT_EQ(missing_letters_count_text(false, c.n), c.arabic) << c.n;
   }
 }
 

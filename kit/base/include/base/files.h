@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/io_error.h"
@@ -44,5 +46,9 @@ Result<std::string, IoError> read_regular_file(const std::filesystem::path& path
                                                std::uint64_t limit, bool follow_links = true);
 
 IoError storage_limit_error();
+
+// Writes the whole text to `stream` and flushes it. Fails with the system's error (or "write
+// error" when the stream sets none) when any of it was not written, as on a full device.
+Result<void, IoError> write_whole_stream(std::FILE* stream, std::string_view text);
 
 }  // namespace tolvane

@@ -25,6 +25,15 @@ for args in "--version" "first --version last"; do
   [ -s "$tmp/err" ] && fail "$args: standard error is '$(cat "$tmp/err")'"
 done
 
+# A version line that cannot be written is a failure, with the reason.
+if [ -w /dev/full ]; then
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp" "$prog" --version >/dev/full 2>"$tmp/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "--version to a full device: status $status, not 1"
+  grep -q '^Cannot write the version line: ' "$tmp/err" ||
+    fail "--version to a full device: standard error is '$(cat "$tmp/err")'"
+fi
+
 for args in "--audit-fonts --version" "--version --audit-fonts $tmp/none"; do
   # shellcheck disable=SC2086
   run $args

@@ -132,6 +132,28 @@ TEST(LibraryCorpus, SearchBox) {
   // Licence, description and sample records are no aliases, so the word narrows the library down.
   EXPECT_LT(found.size() * 10, lib.families.size());
 
+  // Credits that hold a word's letters in order add nothing beside the families named by it.
+  const std::pair<const char*, const char*> words[] = {
+      {"amiri", "Amiri"}, {"kufi", "Kufi"}, {"dejavu", "DejaVu"}, {"naskh", "Naskh"}};
+  for (const auto& [word, name] : words) {
+    const auto families =
+        names_of(run_search_query(lib.index, word, lib.faces.size(), lib.families));
+    if (std::none_of(families.begin(), families.end(),
+                     [&](const std::string& f) { return f.find(name) != std::string::npos; }))
+      continue;  // no family of that name installed
+    for (const std::string& f : families) {
+      const Family* family = family_named(f);
+      ASSERT_NE(family, nullptr);
+      const bool named = f.find(name) != std::string::npos;
+      const bool styled =
+          std::any_of(family->faces.begin(), family->faces.end(), [&](std::size_t i) {
+            const auto& style = lib.faces[i].arabic_style;
+            return style && arabic_style_names(*style).english == std::string_view(name);
+          });
+      EXPECT_TRUE(named || styled) << word << ": " << f;
+    }
+  }
+
   std::vector<std::size_t> with_arabic;
   for (std::size_t f = 0; f < lib.families.size(); ++f)
     if (lib.families[f].languages.contains("ar")) with_arabic.push_back(f);
