@@ -27,8 +27,7 @@ const std::vector<std::string> kTitles = {
     "HarfBuzz — MIT License",
     "libpng — PNG Reference Library License",
     "{fmt} — MIT License",
-    "Interface fonts — SIL Open Font License 1.1 (Noto Sans, Noto Sans Symbols, Noto Sans "
-    "Symbols 2, Noto Naskh Arabic) and the Hack licence",
+    "Interface fonts — SIL Open Font License 1.1 (the Noto fonts) and the Hack licence",
     "ICU — MIT License (Unicode, Inc.)",
 };
 
@@ -86,7 +85,9 @@ TEST(Licences, TenDocumentsInOrderWithTheirTexts) {
       {7, {"Victor Zverovich", "Optional exception to the license"}},
       {8,
        {"Noto Sans:", "Noto Sans Symbols:", "Noto Sans Symbols 2:", "Noto Naskh Arabic:",
-        "SIL Open Font License", "PREAMBLE", "Hack", "Bitstream Vera"}},
+        "Noto Sans Hebrew:", "Noto Sans Devanagari:", "Noto Sans Bengali:", "Noto Sans Tamil:",
+        "Noto Sans Thai:", "Noto Sans Ethiopic:", "Noto Sans Armenian:", "Noto Sans Georgian:",
+        "Noto Sans CJK SC", "SIL Open Font License", "PREAMBLE", "Hack", "Bitstream Vera"}},
       {9, {"Unicode, Inc.", "Permission is hereby granted"}},
   };
   for (const auto& [index, needed] : phrases) {
