@@ -147,10 +147,12 @@ Vec2 clamp_window_size(Vec2 size, Vec2 least, const Rect& screen) {
           std::clamp(size.y, std::min(least.y, most.y), most.y)};
 }
 
-// The place nearest `pos` at which a window of `size` lies wholly on the screen.
+// The place nearest `pos` at which a window of `size` lies wholly on the screen, on whole
+// pixels (the screen's corner is on whole pixels).
 Vec2 keep_window_inside(Vec2 pos, Vec2 size, const Rect& screen) {
-  return {std::clamp(pos.x, screen.min.x, std::max(screen.min.x, screen.max.x - size.x)),
-          std::clamp(pos.y, screen.min.y, std::max(screen.min.y, screen.max.y - size.y))};
+  return {
+      std::floor(std::clamp(pos.x, screen.min.x, std::max(screen.min.x, screen.max.x - size.x))),
+      std::floor(std::clamp(pos.y, screen.min.y, std::max(screen.min.y, screen.max.y - size.y)))};
 }
 
 }  // namespace
@@ -499,9 +501,13 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   frame.viewport = Rect{{0.0f, st.offset}, {inner.width(), st.offset + h}};
   frame.inner_rect = inner;
   const float top = inner.min.y - st.offset;
+  // Clipped on whole pixels: a pixel row the area covers in part (the outline of a row's first
+  // button) is drawn, not cut away.
+  const Rect clip{{std::floor(inner.min.x), std::floor(inner.min.y)},
+                  {std::ceil(inner.max.x), std::ceil(inner.max.y)}};
   Ui content_ui(ctx, ui.window(), id,
                 Rect{{inner.min.x, top}, {inner.max.x, std::numeric_limits<float>::infinity()}},
-                inner.intersect(ui.clip_rect()), Layout::top_down());
+                clip.intersect(ui.clip_rect()), Layout::top_down());
   content_ui.set_enabled(ui.enabled());
   content_ui.set_interactive(ui.interactive());
   content_ui.set_scroll_frame(&frame);
@@ -550,7 +556,12 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
     p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
                   (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
   }
-  if (!measured.measured || std::fabs(content_h - st.content_height) > 0.5f) ctx.request_repaint();
+  // An area as tall as its content follows it to the last fraction of a pixel: else a sliver
+  // of content would be left to scroll.
+  const float settled = o.shrink_to_content ? 0.0f : 0.5f;
+  if (!measured.measured || std::fabs(content_h - st.content_height) > settled) {
+    ctx.request_repaint();
+  }
   measured.measured = true;
   st.content_height = content_h;
   st.viewport_height = h;

@@ -242,11 +242,13 @@ void ContextImpl::process_pointer() {
   // A drag moves by what the pointer travelled while the primary button was held: from the
   // press on, never from where the pointer was before a press in the same frame.
   bool holding = input.down_[0] && active_ && !active_released_;
-  std::optional<Vec2> held_at = holding ? input.pointer_ : std::nullopt;
+  bool known = input.pointer_.has_value();  // where the pointer last was is known
+  Vec2 last = input.pointer_.value_or(Vec2{});
   Vec2 held_delta;
   auto pointer_to = [&](Vec2 p) {
-    if (holding && held_at) held_delta += p - *held_at;
-    held_at = p;
+    if (holding && known) held_delta += p - last;
+    last = p;
+    known = true;
     input.pointer_ = p;
   };
   for (const Event& e : input.events_) {
@@ -254,7 +256,7 @@ void ContextImpl::process_pointer() {
       case Event::Kind::PointerMoved: pointer_to(e.pos); break;
       case Event::Kind::PointerGone:
         input.pointer_.reset();
-        held_at.reset();
+        known = false;
         break;
       case Event::Kind::Scroll: input.scroll_ += e.delta; break;
       case Event::Kind::PointerButton: {

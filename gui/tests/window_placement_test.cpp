@@ -326,5 +326,30 @@ TEST(Tooltip, LiesWhollyInsideTheScreenNearEveryEdge) {
   }
 }
 
+// An area as tall as its content settles on it, however little the content changed: else it
+// would be left with a sliver to scroll (and its first row cut at the top once scrolled).
+TEST(ScrollArea, AsTallAsItsContentFollowsItToTheLastFraction) {
+  HeadlessRunner h;
+  float content = 100.0f;
+  auto body = [&](Context& ctx) {
+    central_panel(ctx, [&](Ui& ui) {
+      ScrollAreaOptions o;
+      o.id_salt = "list";
+      o.max_height = 245.0f;
+      o.shrink_to_content = true;
+      scroll_area(ui, o, [&](Ui& inner, ScrollFrame&) { inner.allocate_space({50.0f, content}); });
+    });
+  };
+  h.run_frames(3, body);
+  for (const float grown : {100.2f, 100.25f, 130.0f}) {
+    content = grown;
+    EXPECT_TRUE(h.run_frame(body).repaint) << grown;
+    h.run_frame(body);
+    const auto area = node(h, Role::ScrollArea, "list");
+    ASSERT_TRUE(area.has_value());
+    EXPECT_NEAR(area->rect.height(), grown, 0.001f) << grown;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::gui
