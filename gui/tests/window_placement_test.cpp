@@ -60,6 +60,18 @@ Vec2 on_title(const Rect& window) {
   return window.min + Vec2{40.0f, 10.0f};
 }
 
+// Presses at `from` in one frame, moves to `to` in the next and releases there, then lets the
+// window settle.
+void drag(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to) {
+  h.move_pointer(from);
+  h.press(from);
+  h.run_frame(std::ref(w));
+  h.move_pointer(to);
+  h.run_frame(std::ref(w));
+  h.release(to);
+  h.run_frames(2, std::ref(w));
+}
+
 TEST(WindowDrag, MovesByThePointersTravelAfterThePressOnly) {
   struct Case {
     const char* what;
@@ -96,36 +108,23 @@ TEST(WindowDrag, MovesByThePointersTravelAfterThePressOnly) {
 }
 
 TEST(WindowPlacement, ADragPastAnyEdgeLeavesTheWholeWindowOnTheScreen) {
-  const Vec2 drags[] = {{-2000, 0}, {2000, 0}, {0, -2000}, {0, 2000}, {-900, -900}, {900, 900}};
-  for (const Vec2 drag : drags) {
+  const Vec2 moves[] = {{-2000, 0}, {2000, 0}, {0, -2000}, {0, 2000}, {-900, -900}, {900, 900}};
+  for (const Vec2 moved : moves) {
     HeadlessRunner h;
     ToolWindow w;
     h.run_frames(2, std::ref(w));
     const Vec2 grab = on_title(ToolWindow::rect(h));
-    h.move_pointer(grab);
-    h.press(grab);
-    h.run_frame(std::ref(w));
-    h.move_pointer(grab + drag);
-    h.run_frame(std::ref(w));
-    h.release(grab + drag);
-    h.run_frames(2, std::ref(w));
+    drag(h, w, grab, grab + moved);
     const Rect screen = h.ctx().screen_rect();
     const Rect r = ToolWindow::rect(h);
-    EXPECT_TRUE(inside(r, screen)) << drag.x << "," << drag.y;
+    EXPECT_TRUE(inside(r, screen)) << moved.x << "," << moved.y;
     const auto close = node(h, Role::Button, "\u00D7");
     ASSERT_TRUE(close.has_value());
-    EXPECT_TRUE(inside(close->rect, screen)) << drag.x << "," << drag.y;
+    EXPECT_TRUE(inside(close->rect, screen)) << moved.x << "," << moved.y;
     // The title bar still answers: a drag back moves the window again.
     const Vec2 again = on_title(r);
-    h.move_pointer(again);
-    h.press(again);
-    h.run_frame(std::ref(w));
-    const Vec2 back = again + Vec2{drag.x > 0 ? -30.0f : 30.0f, drag.y > 0 ? -30.0f : 30.0f};
-    h.move_pointer(back);
-    h.run_frame(std::ref(w));
-    h.release(back);
-    h.run_frames(2, std::ref(w));
-    EXPECT_NE(ToolWindow::rect(h).min, r.min) << drag.x << "," << drag.y;
+    drag(h, w, again, again + Vec2{moved.x > 0 ? -30.0f : 30.0f, moved.y > 0 ? -30.0f : 30.0f});
+    EXPECT_NE(ToolWindow::rect(h).min, r.min) << moved.x << "," << moved.y;
   }
 }
 
@@ -216,13 +215,7 @@ TEST(WindowResize, TheGripResizesWithinTheScreenAndAMinimum) {
     h.run_frames(3, std::ref(w));
     const Rect start = ToolWindow::rect(h);
     const Vec2 grip = c.rtl ? Vec2{start.min.x + 5.0f, start.max.y - 5.0f} : start.max - Vec2{5, 5};
-    h.move_pointer(grip);
-    h.press(grip);
-    h.run_frame(std::ref(w));
-    h.move_pointer(grip + c.drag);
-    h.run_frame(std::ref(w));
-    h.release(grip + c.drag);
-    h.run_frames(2, std::ref(w));
+    drag(h, w, grip, grip + c.drag);
     const Rect end = ToolWindow::rect(h);
     EXPECT_NEAR(end.width() - start.width(), c.size_change.x, kEps) << c.what;
     EXPECT_NEAR(end.height() - start.height(), c.size_change.y, kEps) << c.what;
@@ -238,20 +231,14 @@ TEST(WindowResize, TheGripResizesWithinTheScreenAndAMinimum) {
   HeadlessRunner h;
   ToolWindow w;
   h.run_frames(2, std::ref(w));
-  for (const Vec2 drag : {Vec2{-2000, -2000}, Vec2{3000, 3000}}) {
+  for (const Vec2 moved : {Vec2{-2000, -2000}, Vec2{3000, 3000}}) {
     const Rect start = ToolWindow::rect(h);
     const Vec2 grip = start.max - Vec2{5, 5};
-    h.move_pointer(grip);
-    h.press(grip);
-    h.run_frame(std::ref(w));
-    h.move_pointer(grip + drag);
-    h.run_frame(std::ref(w));
-    h.release(grip + drag);
-    h.run_frames(2, std::ref(w));
+    drag(h, w, grip, grip + moved);
     const Rect end = ToolWindow::rect(h);
-    EXPECT_TRUE(inside(end, h.ctx().screen_rect())) << drag.x;
-    EXPECT_GE(end.width(), 200.0f) << drag.x;
-    EXPECT_GE(end.height(), 60.0f) << drag.x;
+    EXPECT_TRUE(inside(end, h.ctx().screen_rect())) << moved.x;
+    EXPECT_GE(end.width(), 200.0f) << moved.x;
+    EXPECT_GE(end.height(), 60.0f) << moved.x;
   }
 }
 
@@ -262,13 +249,7 @@ TEST(WindowResize, AWindowWithoutResizingHasNoGrip) {
   h.run_frames(2, std::ref(w));
   const Rect start = ToolWindow::rect(h);
   const Vec2 corner = start.max - Vec2{5, 5};
-  h.move_pointer(corner);
-  h.press(corner);
-  h.run_frame(std::ref(w));
-  h.move_pointer(corner + Vec2{100, 100});
-  h.run_frame(std::ref(w));
-  h.release(corner + Vec2{100, 100});
-  h.run_frames(2, std::ref(w));
+  drag(h, w, corner, corner + Vec2{100, 100});
   EXPECT_EQ(ToolWindow::rect(h).size(), start.size());
 }
 
