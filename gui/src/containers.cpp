@@ -216,7 +216,7 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   impl.interact(root, wr, id.with("background"), Sense::click_only());  // blocks what lies below
   Underlay under(w->DrawList);
 
-  // Title bar: dragging it moves the window; the close button sits at the reading end.
+  // Title bar: dragging it moves the window; the close button sits at the right.
   const Rect bar{wr.min, {wr.max.x, wr.min.y + title_h}};
   Response drag = impl.interact(root, bar, id.with("title"), Sense::drag_only());
   Painter p = root.painter();
