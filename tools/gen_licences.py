@@ -76,8 +76,8 @@ def version(package):
                           capture_output=True, text=True).stdout.split("-")[0].split("+")[0]
 
 
-def font_notice(path):
-    with TTFont(path, lazy=True) as font:
+def font_notice(path, number=-1):
+    with TTFont(path, lazy=True, fontNumber=number) as font:
         return font["name"].getDebugName(0)
 
 
@@ -102,8 +102,14 @@ def documents():
         ("Noto Sans Symbols", noto + "NotoSansSymbols-Regular.ttf"),
         ("Noto Sans Symbols 2", noto + "NotoSansSymbols2-Regular.ttf"),
         ("Noto Naskh Arabic", noto + "NotoNaskhArabic-Regular.ttf"),
-    ]
+    ] + [(f"Noto Sans {script}", noto + f"NotoSans{script}-Regular.ttf")
+         for script in ("Hebrew", "Devanagari", "Bengali", "Tamil", "Thai", "Ethiopic",
+                        "Armenian", "Georgian")]
     font_notices = "\n".join(f"{name}: {font_notice(path)}" for name, path in fonts)
+    # Face 2 of the collection, subset by the build (src/fonts/interface/CMakeLists.txt).
+    cjk = font_notice("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2)
+    font_notices += (f"\nNoto Sans CJK SC {version('fonts-noto-cjk').split(':')[-1]} (a subset: "
+                     f"the characters of the program's own texts): {cjk}")
     hack = font_notice("/usr/share/fonts/truetype/hack/Hack-Regular.ttf")
     apache = pathlib.Path("/usr/share/common-licenses/Apache-2.0").read_text(encoding="utf-8")
 

@@ -138,43 +138,81 @@ Response frame(Ui& ui, const FrameOptions& o, const std::function<void(Ui&)>& bo
   return ui.allocate_rect(outer, Sense::hover());
 }
 
+namespace {
+
+// A window's size within the screen, and at least `least` where the screen allows.
+Vec2 clamp_window_size(Vec2 size, Vec2 least, const Rect& screen) {
+  const Vec2 most{std::max(screen.width(), 1.0f), std::max(screen.height(), 1.0f)};
+  return {std::clamp(size.x, std::min(least.x, most.x), most.x),
+          std::clamp(size.y, std::min(least.y, most.y), most.y)};
+}
+
+// The place nearest `pos` at which a window of `size` lies wholly on the screen, on whole
+// pixels (the screen's corner is on whole pixels).
+Vec2 keep_window_inside(Vec2 pos, Vec2 size, const Rect& screen) {
+  return {
+      std::floor(std::clamp(pos.x, screen.min.x, std::max(screen.min.x, screen.max.x - size.x))),
+      std::floor(std::clamp(pos.y, screen.min.y, std::max(screen.min.y, screen.max.y - size.y)))};
+}
+
+}  // namespace
+
 bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>& body) {
   if (o.open != nullptr && !*o.open) return false;
   ContextImpl& impl = ctx.impl();
   const Style& s = ctx.style();
   const Id id = Id::make("window", o.id);
   struct WindowState {
-    bool seen = false;
+    bool measured = false;  // the content's size is known
+    bool placed = false;    // `pos` holds the window's place
     Vec2 content;
+    Vec2 pos;
+    std::optional<Vec2> user_size;  // set by the resize grip
   };
   WindowState& st = ctx.memory().data<WindowState>(id.with("state"));
-  const bool first = !st.seen;
-  const Vec2 last_content = st.content;
+  const Rect screen = impl.screen;
   const TextRef title = o.title.layout(ctx, TextStyle::Heading);
+  const bool rtl = title->format().rtl;
   const float title_h = std::ceil(title->size().y) + 12.0f;
   const Margin m = s.window_margin;
-  Vec2 size = o.default_size;
-  if (size.x <= 0.0f) size.x = std::max(st.content.x + m.sum().x, 200.0f);
-  const bool fit_height = size.y <= 0.0f;
-  if (fit_height) size.y = title_h + m.sum().y + (st.seen ? st.content.y : 100.0f);
-  if (o.resizable && !fit_height) {
-    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-  } else {
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  const Vec2 chrome{m.sum().x, title_h + m.sum().y};
+  const Vec2 least{200.0f, chrome.y + 60.0f};  // the smallest size the grip leaves
+  const bool fit_width = o.default_size.x <= 0.0f;
+  const bool fit_height = o.default_size.y <= 0.0f && !st.user_size;
+  // A window that fits its content is measured once, unseen, before it is placed: it is
+  // centred by its real size, never by a guess.
+  const bool measuring = !st.measured && (fit_width || fit_height);
+
+  Vec2 size = st.user_size.value_or(o.default_size);
+  if (!st.user_size && fit_width) size.x = std::max(st.content.x + chrome.x, 200.0f);
+  if (fit_height) size.y = chrome.y + st.content.y;
+  size = clamp_window_size(size, least, screen);
+  if (!st.placed && !measuring) {
+    st.pos = o.default_pos.value_or(screen.center() - size / 2.0f);
+    st.placed = true;
   }
-  const Vec2 pos = o.default_pos.value_or(impl.screen.center() - size / 2.0f);
-  ImGui::SetNextWindowPos(pos, ImGuiCond_FirstUseEver);
+  // Whatever moved it (a drag, a smaller main window, grown content), the whole window stays
+  // on the screen, so its title bar and close button can always be reached.
+  st.pos = keep_window_inside(measuring ? screen.min : st.pos, size, screen);
+  const Vec2 pos = st.pos;
+  // A window that fits its content may be as tall as the screen; what is taller scrolls
+  // within it. Content that grew is brought back on screen from the next frame.
+  const float max_height = fit_height ? std::max(screen.height(), chrome.y) : size.y;
+
+  ImGui::SetNextWindowPos(pos, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
   const std::string name = window_name("w", id);
   ImGui::Begin(name.c_str(), nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav |
-                   (o.resizable && !fit_height ? 0 : ImGuiWindowFlags_NoResize));
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoResize);
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   impl.register_layer(w, LayerOrder::Middle);
-  const Rect wr = Rect::from_min_size(w->Pos, w->Size);
-  Ui root(ctx, w, id, wr, wr, Layout::top_down());
+  const Rect wr = Rect::from_min_size(pos, {size.x, max_height});
+  // The measuring frame draws nothing and takes no input.
+  const Rect clip = measuring ? Rect{screen.min, screen.min} : wr.intersect(screen);
+  Ui root(ctx, w, id, wr, clip, Layout::top_down());
   impl.interact(root, wr, id.with("background"), Sense::click_only());  // blocks what lies below
   Underlay under(w->DrawList);
 
@@ -195,29 +233,58 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
     root.report(Role::Button, "\u00D7", close);
     if (close.clicked) *o.open = false;
   }
-  const float tx = title->format().rtl ? bar.max.x - m.right - close_w - 4.0f - title->size().x
-                                       : bar.min.x + m.left;
+  const float tx =
+      rtl ? bar.max.x - m.right - close_w - 4.0f - title->size().x : bar.min.x + m.left;
   p.with_clip_rect(bar).text({tx, bar.center().y - title->size().y / 2.0f}, *title, s.strong_text);
 
-  const float body_bottom =
-      fit_height ? std::numeric_limits<float>::infinity() : wr.max.y - m.bottom;
-  Ui ui(ctx, w, id.with("body"),
-        Rect{{wr.min.x + m.left, bar.max.y + m.top}, {wr.max.x - m.right, body_bottom}},
-        Rect{{wr.min.x, bar.max.y}, wr.max}, Layout::top_down());
+  const Rect body_rect{{wr.min.x + m.left, bar.max.y + m.top},
+                       {wr.max.x - m.right, wr.max.y - m.bottom}};
+  Ui ui(ctx, w, id.with("body"), body_rect, Rect{{wr.min.x, bar.max.y}, wr.max}.intersect(clip),
+        Layout::top_down());
   body(ui);
   Rect used = ui.min_rect();
   if (!used.is_finite()) used = Rect{ui.max_rect().min, ui.max_rect().min};
+  const Vec2 last_content = st.content;
   st.content = used.size();
-  st.seen = true;
-  Rect frame_rect = wr;
-  if (fit_height) frame_rect.max.y = used.max.y + m.bottom;
+  st.measured = true;
+  Rect frame_rect = Rect::from_min_size(pos, size);
+  if (fit_height) frame_rect.max.y = std::min(used.max.y + m.bottom, wr.max.y);
+
+  // The resize grip, in the bottom corner at the reading end.
+  if (o.resizable) {
+    constexpr float kGrip = 14.0f;
+    const Rect grip = rtl ? Rect{{frame_rect.min.x, frame_rect.max.y - kGrip},
+                                 {frame_rect.min.x + kGrip, frame_rect.max.y}}
+                          : Rect{frame_rect.max - Vec2{kGrip, kGrip}, frame_rect.max};
+    Response r = impl.interact(root, grip, id.with("resize"), Sense::drag_only());
+    const Color mark = r.hovered || r.dragged ? s.accent : s.noninteractive.bg_stroke.color;
+    for (float d : {4.0f, 8.0f, 12.0f}) {
+      const float y0 = grip.max.y - 2.0f;
+      if (rtl) {
+        p.line_segment({grip.min.x + 2.0f, y0 - d}, {grip.min.x + 2.0f + d, y0}, {1.0f, mark});
+      } else {
+        p.line_segment({grip.max.x - 2.0f - d, y0}, {grip.max.x - 2.0f, y0 - d}, {1.0f, mark});
+      }
+    }
+    if (r.dragged) {
+      Vec2 grown = frame_rect.size() + Vec2{rtl ? -r.drag_delta.x : r.drag_delta.x, r.drag_delta.y};
+      grown = clamp_window_size(grown, least, screen);
+      if (rtl) st.pos.x += frame_rect.width() - grown.x;
+      st.user_size = grown;
+      ctx.request_repaint();
+    }
+  }
   under.background();
   p.rect(frame_rect, s.window_rounding, s.window_fill, s.window_stroke);
   p.line_segment({bar.min.x, bar.max.y}, {bar.max.x, bar.max.y}, s.window_stroke);
-  if (drag.dragged) ImGui::SetWindowPos(w, wr.min + drag.drag_delta, ImGuiCond_Always);
-  if (fit_height) ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
-  // The first frame and a changed content size settle the window's size in the next frame.
-  if (drag.dragged || first || (fit_height && std::fabs(last_content.y - st.content.y) > 0.5f)) {
+  if (drag.dragged) {
+    st.pos = keep_window_inside(st.pos + drag.drag_delta, frame_rect.size(), screen);
+    ctx.request_repaint();
+  }
+  ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
+  // A measured or changed content size settles the window's size and place in the next frame.
+  if (measuring || (fit_height && std::fabs(last_content.y - st.content.y) > 0.5f) ||
+      (fit_width && std::fabs(last_content.x - st.content.x) > 0.5f)) {
     ctx.request_repaint();
   }
   ImGui::End();
@@ -315,24 +382,52 @@ Rect area(Context& ctx, const AreaOptions& o, const std::function<void(Ui&)>& bo
   return used;
 }
 
-void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body) {
+namespace {
+
+const Margin kTooltipMargin = Margin::symmetric(8.0f, 6.0f);
+
+// The size of the tooltip last shown for a widget.
+struct TooltipSize {
+  std::optional<Vec2> size;
+};
+
+// Where a tooltip of `size` stands for the pointer at `p`: below and after the pointer, on the
+// other side of it where it would cross an edge of the screen, and never beyond the screen.
+Vec2 tooltip_position(Vec2 p, Vec2 size, const Rect& screen) {
+  Vec2 pos = p + Vec2{12.0f, 18.0f};
+  if (pos.x + size.x > screen.max.x) pos.x = p.x - 12.0f - size.x;
+  if (pos.y + size.y > screen.max.y) pos.y = p.y - 8.0f - size.y;
+  return keep_window_inside(pos, size, screen);
+}
+
+// Shows the tooltip at its place for `known` size, or, while its size is not known yet, lays
+// it out unseen to measure it and shows it from the next frame.
+void place_tooltip(Context& ctx, Id id, std::optional<Vec2> known,
+                   const std::function<void(Ui&)>& body) {
   const auto p = ctx.input().pointer_pos();
   if (!p) return;
-  struct TipState {
-    Vec2 size;
-  };
-  TipState& st = ctx.memory().data<TipState>(id.with("tip-size"));
+  TooltipSize& st = ctx.memory().data<TooltipSize>(id.with("tip-size"));
+  if (known) st.size = known;
   const Rect screen = ctx.screen_rect();
-  Vec2 pos = *p + Vec2{12.0f, 18.0f};
-  if (pos.x + st.size.x > screen.max.x) pos.x = std::max(screen.min.x, screen.max.x - st.size.x);
-  if (pos.y + st.size.y > screen.max.y) pos.y = std::max(screen.min.y, p->y - 8.0f - st.size.y);
+  const bool measuring = !st.size;
+  const Vec2 pos = measuring ? screen.min : tooltip_position(*p, *st.size, screen);
   const Style& s = ctx.style();
   const Rect used =
       area(ctx, {"tooltip", pos, AreaLayer::Tooltip, false, std::nullopt}, [&](Ui& ui) {
-        frame(ui, FrameOptions{s.window_fill, s.window_stroke, 4.0f, Margin::symmetric(8.0f, 6.0f)},
-              body);
+        if (measuring) ui.set_clip_rect(Rect{screen.min, screen.min});
+        frame(ui, FrameOptions{s.window_fill, s.window_stroke, 4.0f, kTooltipMargin}, body);
       });
+  if (!st.size || std::fabs(st.size->x - used.width()) > 0.5f ||
+      std::fabs(st.size->y - used.height()) > 0.5f) {
+    ctx.request_repaint();  // shown at the place its measured size asks for
+  }
   st.size = used.size();
+}
+
+}  // namespace
+
+void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body) {
+  place_tooltip(ctx, id, std::nullopt, body);
 }
 
 Response& Response::on_hover_text(std::string_view text, bool rtl) {
@@ -345,7 +440,7 @@ Response& Response::on_hover_text(std::string_view text, bool rtl) {
 
 Response& Response::on_hover_text(const TextRef& text) {
   if (!hovered || ctx_ == nullptr || !text) return *this;
-  show_tooltip(*ctx_, id, [&](Ui& ui) {
+  place_tooltip(*ctx_, id, text->size() + kTooltipMargin.sum(), [&](Ui& ui) {
     Response r = ui.allocate_exact_size(text->size(), Sense::hover());
     ui.painter().text(r.rect.min, *text, ui.style().text_color());
     ui.report(Role::Tooltip, text->text(), r);
@@ -406,9 +501,13 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   frame.viewport = Rect{{0.0f, st.offset}, {inner.width(), st.offset + h}};
   frame.inner_rect = inner;
   const float top = inner.min.y - st.offset;
+  // Clipped on whole pixels: a pixel row the area covers in part (the outline of a row's first
+  // button) is drawn, not cut away.
+  const Rect clip{{std::floor(inner.min.x), std::floor(inner.min.y)},
+                  {std::ceil(inner.max.x), std::ceil(inner.max.y)}};
   Ui content_ui(ctx, ui.window(), id,
                 Rect{{inner.min.x, top}, {inner.max.x, std::numeric_limits<float>::infinity()}},
-                inner.intersect(ui.clip_rect()), Layout::top_down());
+                clip.intersect(ui.clip_rect()), Layout::top_down());
   content_ui.set_enabled(ui.enabled());
   content_ui.set_interactive(ui.interactive());
   content_ui.set_scroll_frame(&frame);
@@ -457,7 +556,12 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
     p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
                   (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
   }
-  if (!measured.measured || std::fabs(content_h - st.content_height) > 0.5f) ctx.request_repaint();
+  // An area as tall as its content follows it to the last fraction of a pixel: else a sliver
+  // of content would be left to scroll.
+  const float settled = o.shrink_to_content ? 0.0f : 0.5f;
+  if (!measured.measured || std::fabs(content_h - st.content_height) > settled) {
+    ctx.request_repaint();
+  }
   measured.measured = true;
   st.content_height = content_h;
   st.viewport_height = h;

@@ -239,14 +239,29 @@ void ContextImpl::process_pointer() {
   if (release_secondary_next_) input.down_[1] = false;
   release_primary_next_ = release_secondary_next_ = false;
 
-  const std::optional<Vec2> before = input.pointer_;
+  // A drag moves by what the pointer travelled while the primary button was held: from the
+  // press on, never from where the pointer was before a press in the same frame.
+  bool holding = input.down_[0] && active_ && !active_released_;
+  bool known = input.pointer_.has_value();  // where the pointer last was is known
+  Vec2 last = input.pointer_.value_or(Vec2{});
+  Vec2 held_delta;
+  auto pointer_to = [&](Vec2 p) {
+    if (holding && known) held_delta += p - last;
+    last = p;
+    known = true;
+    input.pointer_ = p;
+  };
   for (const Event& e : input.events_) {
     switch (e.kind) {
-      case Event::Kind::PointerMoved: input.pointer_ = e.pos; break;
-      case Event::Kind::PointerGone: input.pointer_.reset(); break;
+      case Event::Kind::PointerMoved: pointer_to(e.pos); break;
+      case Event::Kind::PointerGone:
+        input.pointer_.reset();
+        known = false;
+        break;
       case Event::Kind::Scroll: input.scroll_ += e.delta; break;
       case Event::Kind::PointerButton: {
-        input.pointer_ = e.pos;
+        pointer_to(e.pos);
+        if (e.button == PointerButton::Primary) holding = e.pressed;
         const int b = static_cast<int>(e.button);
         if (b > 2) break;
         if (e.pressed) {
@@ -308,7 +323,7 @@ void ContextImpl::process_pointer() {
       default: break;
     }
   }
-  pointer_delta_ = (before && input.pointer_) ? *input.pointer_ - *before : Vec2{};
+  pointer_delta_ = held_delta;
   if (active_ && !active_released_ && input.pointer_ && !drag_moved_ && active_sense_.drag &&
       (!active_sense_.click || (*input.pointer_ - press_origin_).length() > kClickDistance)) {
     drag_moved_ = true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <hb.h>
 
 #include "base/files.h"
+#include "base/utf8.h"
 
 namespace tolvane::gui {
 
@@ -129,8 +131,45 @@ std::span<const std::uint8_t> arabic_ui_font_bytes() {
   return embedded::font_noto_naskh_arabic();
 }
 
+std::span<const StoredFont> script_fallback_fonts() {
+  static const std::array<StoredFont, 8> fonts = {{
+      {"NotoSansHebrew-Regular", "Noto Sans Hebrew", embedded::font_noto_sans_hebrew()},
+      {"NotoSansDevanagari-Regular", "Noto Sans Devanagari", embedded::font_noto_sans_devanagari()},
+      {"NotoSansBengali-Regular", "Noto Sans Bengali", embedded::font_noto_sans_bengali()},
+      {"NotoSansTamil-Regular", "Noto Sans Tamil", embedded::font_noto_sans_tamil()},
+      {"NotoSansThai-Regular", "Noto Sans Thai", embedded::font_noto_sans_thai()},
+      {"NotoSansEthiopic-Regular", "Noto Sans Ethiopic", embedded::font_noto_sans_ethiopic()},
+      {"NotoSansArmenian-Regular", "Noto Sans Armenian", embedded::font_noto_sans_armenian()},
+      {"NotoSansGeorgian-Regular", "Noto Sans Georgian", embedded::font_noto_sans_georgian()},
+  }};
+  return fonts;
+}
+
+std::u32string unmapped_characters(const FontDefinitions& defs, const FontFamily& family,
+                                   std::string_view text) {
+  std::vector<std::unique_ptr<FontFace>> faces;
+  if (auto keys = defs.families.find(family); keys != defs.families.end()) {
+    for (const std::string& key : keys->second) {
+      auto data = defs.font_data.find(key);
+      if (data != defs.font_data.end() && data->second) {
+        faces.push_back(std::make_unique<FontFace>(data->second, nullptr));
+      }
+    }
+  }
+  std::u32string missing;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = decode_utf8_lenient(text, pos);
+    if (c == U'\n' || missing.find(c) != std::u32string::npos) continue;
+    const bool mapped = std::any_of(faces.begin(), faces.end(),
+                                    [c](const auto& face) { return face->glyph_for(c) != 0; });
+    if (!mapped) missing.push_back(c);
+  }
+  return missing;
+}
+
 std::vector<EmbeddedFontInfo> embedded_fonts() {
-  return {
+  std::vector<EmbeddedFontInfo> fonts = {
       {kProportionalFontKey, "Noto Sans", "fonts-noto-core", "SIL Open Font License 1.1",
        embedded::font_noto_sans().size()},
       {kMonospaceFontKey, "Hack", "fonts-hack",
@@ -142,6 +181,11 @@ std::vector<EmbeddedFontInfo> embedded_fonts() {
       {kArabicUiFontKey, "Noto Naskh Arabic", "fonts-noto-core", "SIL Open Font License 1.1",
        embedded::font_noto_naskh_arabic().size()},
   };
+  for (const StoredFont& f : script_fallback_fonts()) {
+    fonts.push_back(
+        {f.key, f.family_name, "fonts-noto-core", "SIL Open Font License 1.1", f.bytes.size()});
+  }
+  return fonts;
 }
 
 // ---- Faces ---------------------------------------------------------------------------------

@@ -113,6 +113,14 @@ std::span<const std::uint8_t> font_hack();
 std::span<const std::uint8_t> font_noto_sans_symbols2();
 std::span<const std::uint8_t> font_noto_sans_symbols();
 std::span<const std::uint8_t> font_noto_naskh_arabic();
+std::span<const std::uint8_t> font_noto_sans_hebrew();
+std::span<const std::uint8_t> font_noto_sans_devanagari();
+std::span<const std::uint8_t> font_noto_sans_bengali();
+std::span<const std::uint8_t> font_noto_sans_tamil();
+std::span<const std::uint8_t> font_noto_sans_thai();
+std::span<const std::uint8_t> font_noto_sans_ethiopic();
+std::span<const std::uint8_t> font_noto_sans_armenian();
+std::span<const std::uint8_t> font_noto_sans_georgian();
 }  // namespace embedded
 
 }  // namespace tolvane::gui

@@ -42,8 +42,7 @@ std::span<const LicenceDocument, kLicenceDocumentCount> licence_documents() {
       {"HarfBuzz — MIT License", without_final_line_feeds(embedded::LicenceHarfbuzz)},
       {"libpng — PNG Reference Library License", without_final_line_feeds(embedded::LicenceLibpng)},
       {"{fmt} — MIT License", without_final_line_feeds(embedded::LicenceFmt)},
-      {"Interface fonts — SIL Open Font License 1.1 (Noto Sans, Noto Sans Symbols, Noto Sans "
-       "Symbols 2, Noto Naskh Arabic) and the Hack licence",
+      {"Interface fonts — SIL Open Font License 1.1 (the Noto fonts) and the Hack licence",
        without_final_line_feeds(embedded::LicenceFonts)},
       {"ICU — MIT License (Unicode, Inc.)", without_final_line_feeds(embedded::LicenceIcu)},
   }};

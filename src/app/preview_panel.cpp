@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/family_card.h"
 #include "app/panels.h"
 #include "app/preview_tabs.h"
 #include "base/utf8.h"
@@ -40,6 +41,32 @@ gui::Response text_label(gui::Ui& ui, std::string_view text, bool english, float
                          TextRole role) {
   return bidi_label(ui, text, !english,
                     BidiTextFormat{gui::FontId{size}, role, reading_start(english)});
+}
+
+// The family's name on one line, shortened with "…" to the panel's width like the card's
+// name, with the whole name as its tooltip. The shortened text is kept from frame to frame:
+// shortening a very long name takes many layouts.
+void family_header(gui::Ui& ui, std::string_view family_name, bool english) {
+  constexpr float kHeaderSize = 20.0f;
+  struct Shortened {
+    std::string name;
+    float width = -1.0f;
+    std::string shown;
+  };
+  std::string name = clean_external_text(family_name);
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  const float width = std::max(ui.available_width(), 10.0f);
+  Shortened& memo = ui.ctx().memory().data<Shortened>(ui.make_id("family-header"));
+  if (memo.width != width || memo.name != name) {
+    memo.shown = shorten_text(ui, name, kHeaderSize, width);
+    memo.name = std::move(name);
+    memo.width = width;
+  }
+  const bool rtl = has_right_to_left_char(memo.name);
+  gui::Response header = bidi_label(
+      ui, memo.shown, rtl,
+      BidiTextFormat{gui::FontId{kHeaderSize}, TextRole::Strong, reading_start(english)});
+  if (memo.shown != memo.name) bidi_hover_text(ui.ctx(), header, memo.name, rtl);
 }
 
 bool valid_member(const Family& family, std::size_t face) {
@@ -181,9 +208,7 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
   if (!valid_member(family, preview.face)) preview.face = family.representative;
   if (preview.face >= faces.size()) return;
 
-  const std::string name = clean_external_text(family.name);
-  bidi_label(ui, name, has_right_to_left_char(name),
-             BidiTextFormat{gui::FontId{20.0f}, TextRole::Strong, reading_start(english)});
+  family_header(ui, family.name, english);
   ui.add_space(5.0f);
 
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {

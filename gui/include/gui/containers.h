@@ -41,12 +41,17 @@ Rect available_panel_rect(const Context& ctx);
 struct WindowOptions {
   std::string_view id;
   WidgetText title;
-  bool* open = nullptr;           // a close button sets it false; a closed window is not shown
-  Vec2 default_size{0.0f, 0.0f};  // a zero height fits the content
-  bool resizable = true;
+  bool* open = nullptr;  // a close button sets it false; a closed window is not shown
+  // A zero width or height fits the content (no taller than the screen); a window that fits
+  // its content is laid out unseen in its first frame and shown from the next, centred by its
+  // real size.
+  Vec2 default_size{0.0f, 0.0f};
+  bool resizable = true;            // a grip in the bottom corner at the title's reading end
   std::optional<Vec2> default_pos;  // default: centred
 };
-// A floating window; returns whether it was shown this frame.
+// A floating window; returns whether it was shown this frame. Its title bar drags it; it lies
+// wholly on the screen, however it was dragged, resized or the screen shrank, and remembers
+// its place and size while the context lives.
 bool window(Context& ctx, const WindowOptions& options, const std::function<void(Ui&)>& body);
 
 // A modal dialog centred over a dimmed backdrop that blocks everything below it. The result is
@@ -75,7 +80,9 @@ struct FrameOptions {
 };
 Response frame(Ui& ui, const FrameOptions& options, const std::function<void(Ui&)>& body);
 
-// A tooltip near the pointer for this frame.
+// A tooltip near the pointer for this frame: below and after it, on its other side where it
+// would cross an edge of the screen, and wholly on the screen. A tooltip of any content is
+// measured unseen the first time it shows and placed from the next frame.
 void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body);
 
 // Scroll areas (vertical). The offset lives in UI memory under the area's id.

@@ -111,6 +111,23 @@ inline constexpr std::string_view kSymbolsAltFontKey = "NotoSansSymbols-Regular"
 // The stored bytes of the built-in Arabic interface font (Noto Naskh Arabic Regular).
 std::span<const std::uint8_t> arabic_ui_font_bytes();
 
+// A font whose bytes the program holds, under its key.
+struct StoredFont {
+  std::string_view key;
+  std::string_view family_name;
+  std::span<const std::uint8_t> bytes;
+};
+
+// Fonts for the scripts of the program's own texts that the base fonts lack (Hebrew,
+// Devanagari, Bengali, Tamil, Thai, Ethiopic, Armenian, Georgian: Noto Sans of each), in the
+// order in which they back the proportional family after the base fonts.
+std::span<const StoredFont> script_fallback_fonts();
+
+// The characters of `text` (UTF-8) that no font of `family` in `defs` maps, each once, in
+// order of first appearance. Read from the fonts' character maps; line feeds count as mapped.
+std::u32string unmapped_characters(const FontDefinitions& defs, const FontFamily& family,
+                                   std::string_view text);
+
 // What the program contains of each compiled-in font, for the licences window.
 struct EmbeddedFontInfo {
   std::string_view key;

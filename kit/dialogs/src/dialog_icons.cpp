@@ -187,12 +187,22 @@ gui::Response dialog_icon(gui::Ui& ui, DialogIcon icon, float size) {
 }
 
 void add_fallback_font(gui::Context& ctx, std::string name, std::vector<std::uint8_t> bytes) {
+  add_fallback_font(ctx, std::move(name), gui::FontBytes::owned(std::move(bytes)));
+}
+
+void add_fallback_font(gui::Context& ctx, std::string name, gui::FontBytes bytes) {
   gui::FontDefinitions defs = ctx.next_font_definitions();
-  defs.font_data[name] = gui::make_font_data(gui::FontBytes::owned(std::move(bytes)));
+  defs.font_data[name] = gui::make_font_data(std::move(bytes));
   std::vector<std::string>& family = defs.families[gui::FontFamily::proportional()];
   std::erase(family, name);
   family.push_back(std::move(name));
   ctx.set_font_definitions(std::move(defs));
+}
+
+void add_script_fallback_fonts(gui::Context& ctx) {
+  for (const gui::StoredFont& font : gui::script_fallback_fonts()) {
+    add_fallback_font(ctx, std::string(font.key), gui::FontBytes::stored(font.bytes));
+  }
 }
 
 }  // namespace tolvane

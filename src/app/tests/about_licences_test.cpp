@@ -2,6 +2,7 @@
 // button, the licence titles in order, "Copy all" on the clipboard, and the document area's
 // height and sides.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/licences.h"
@@ -27,8 +28,7 @@ const std::vector<std::string> kTitles = {
     "HarfBuzz — MIT License",
     "libpng — PNG Reference Library License",
     "{fmt} — MIT License",
-    "Interface fonts — SIL Open Font License 1.1 (Noto Sans, Noto Sans Symbols, Noto Sans "
-    "Symbols 2, Noto Naskh Arabic) and the Hack licence",
+    "Interface fonts — SIL Open Font License 1.1 (the Noto fonts) and the Hack licence",
     "ICU — MIT License (Unicode, Inc.)",
 };
 
@@ -86,7 +86,9 @@ TEST(Licences, TenDocumentsInOrderWithTheirTexts) {
       {7, {"Victor Zverovich", "Optional exception to the license"}},
       {8,
        {"Noto Sans:", "Noto Sans Symbols:", "Noto Sans Symbols 2:", "Noto Naskh Arabic:",
-        "SIL Open Font License", "PREAMBLE", "Hack", "Bitstream Vera"}},
+        "Noto Sans Hebrew:", "Noto Sans Devanagari:", "Noto Sans Bengali:", "Noto Sans Tamil:",
+        "Noto Sans Thai:", "Noto Sans Ethiopic:", "Noto Sans Armenian:", "Noto Sans Georgian:",
+        "Noto Sans CJK SC", "SIL Open Font License", "PREAMBLE", "Hack", "Bitstream Vera"}},
       {9, {"Unicode, Inc.", "Permission is hereby granted"}},
   };
   for (const auto& [index, needed] : phrases) {
@@ -161,6 +163,39 @@ TEST(Licences, DocumentAreaHeightFollowsTheScreen) {
   ASSERT_TRUE(area.has_value());
   EXPECT_LE(area->rect.height(), 360.0f);
   EXPECT_GT(area->rect.height(), 120.0f);
+}
+
+// Scrolled to the end, the last document is whole inside the document area, the area inside
+// the window's frame and the window on the screen, at both window sizes and in both languages.
+TEST(Licences, EveryDocumentCanBeReadToItsEnd) {
+  for (const gui::Vec2 screen : {gui::Vec2{1280, 840}, gui::Vec2{760, 520}}) {
+    for (const bool english : {true, false}) {
+      const std::string what =
+          fmt::format("{}x{} {}", screen.x, screen.y, english ? "English" : "Arabic");
+      Window w;
+      w.runner.set_screen_size(screen);
+      w.state.english = english;
+      w.state.licences_open = true;
+      frames(w, 3);
+      const auto window = find_node(w, Role::Window, localized_text(15, english));
+      const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
+      ASSERT_TRUE(window.has_value()) << what;
+      ASSERT_TRUE(area.has_value()) << what;
+      const gui::Rect shown{{0, 0}, screen};
+      EXPECT_TRUE(shown.contains(window->rect.min) && window->rect.max.x <= screen.x &&
+                  window->rect.max.y <= screen.y)
+          << what;
+      EXPECT_GE(area->rect.min.y, window->rect.min.y) << what;
+      EXPECT_LE(area->rect.max.y, window->rect.max.y - 4.0f) << what << ": the area overruns";
+      w.runner.move_pointer(area->rect.center());
+      w.runner.push_event(gui::Event::scroll({0.0f, -1.0e6f}));
+      frames(w, 3);
+      const auto last = find_node(w, Role::Label, licence_documents().back().text);
+      ASSERT_TRUE(last.has_value()) << what;
+      EXPECT_LE(last->rect.max.y, area->rect.max.y + 0.5f) << what << ": the end is cut off";
+      EXPECT_GE(last->rect.max.y, area->rect.max.y - 40.0f) << what << ": not scrolled to the end";
+    }
+  }
 }
 
 }  // namespace

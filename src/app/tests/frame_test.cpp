@@ -425,7 +425,7 @@ TEST(StartupTrace, LinesExactly) {
   ASSERT_EQ(w.lines.size(), 5u);
   EXPECT_EQ(w.lines[3], "AMBREL_STARTUP interactive_ms=523");
   EXPECT_EQ(w.lines[4],
-            "AMBREL_LIBRARY faces=2 families=1 interface_fonts=5 visible_cards=0 scan_skipped=3 "
+            "AMBREL_LIBRARY faces=2 families=1 interface_fonts=14 visible_cards=0 scan_skipped=3 "
             "preview_failed=0 rejected_files=2");
   w.frame();
   EXPECT_EQ(w.lines.size(), 5u);  // each line once

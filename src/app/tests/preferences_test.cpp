@@ -335,5 +335,55 @@ TEST_F(PreferencesWindow, RedetectDoesNothingWhileAResultIsPending) {
   EXPECT_FALSE(w->state.redetect_rx.has_value());
 }
 
+// The window lies on the screen with three languages in both interface languages and at both
+// window sizes; its grip resizes it, and its lists give way inside it rather than run out.
+TEST_F(PreferencesWindow, ResizesAndKeepsItsListsInside) {
+  struct Case {
+    gui::Vec2 screen;
+    bool english;
+  };
+  const Case cases[] = {
+      {{1280, 840}, true}, {{1280, 840}, false}, {{760, 520}, true}, {{760, 520}, false}};
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(static_cast<int>(c.screen.x)) + (c.english ? " English" : " Arabic");
+    w = std::make_unique<Window>();
+    w->runner.set_screen_size(c.screen);
+    w->send(startup({"ar", "en", "fr"}, dir.path()));
+    w->state.english = c.english;
+    w->state.preferences_open = true;
+    frames(*w, 4);
+    const std::string_view title = localized_text(12, c.english);
+    const gui::Rect screen{{0, 0}, c.screen};
+    auto inside = [](const gui::Rect& r, const gui::Rect& outer) {
+      return r.min.x >= outer.min.x - 0.5f && r.min.y >= outer.min.y - 0.5f &&
+             r.max.x <= outer.max.x + 0.5f && r.max.y <= outer.max.y + 0.5f;
+    };
+    const gui::Rect before = node(Role::Window, title).rect;
+    EXPECT_TRUE(inside(before, screen)) << what;
+    for (const char* list : {"profile-list", "catalogue-list"}) {
+      EXPECT_TRUE(inside(node(Role::ScrollArea, list).rect, before)) << what << " " << list;
+    }
+    const float catalogue_before = node(Role::ScrollArea, "catalogue-list").rect.height();
+
+    // The grip sits in the bottom corner at the reading end.
+    const gui::Vec2 grip = c.english ? before.max - gui::Vec2{5, 5}
+                                     : gui::Vec2{before.min.x + 5.0f, before.max.y - 5.0f};
+    const gui::Vec2 drag{c.english ? -40.0f : 40.0f, -120.0f};
+    w->runner.move_pointer(grip);
+    w->runner.press(grip);
+    frames(*w, 1);
+    w->runner.move_pointer(grip + drag);
+    frames(*w, 1);
+    w->runner.release(grip + drag);
+    frames(*w, 3);
+    const gui::Rect after = node(Role::Window, title).rect;
+    EXPECT_NEAR(after.height(), before.height() - 120.0f, 0.5f) << what;
+    EXPECT_NEAR(after.width(), before.width() - 40.0f, 0.5f) << what;
+    EXPECT_TRUE(inside(node(Role::ScrollArea, "catalogue-list").rect, after)) << what;
+    EXPECT_LT(node(Role::ScrollArea, "catalogue-list").rect.height(), catalogue_before) << what;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "app/preview_tabs.h"
@@ -406,6 +407,44 @@ TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
   ASSERT_TRUE(close && languages && details);
   EXPECT_LT(close->rect.max.x, p.ctx().screen_rect().center().x) << "the panel is on the left";
   EXPECT_GT(languages->rect.min.x, details->rect.max.x) << "tabs run from the right";
+}
+
+// A family name of 12,000 characters stays on one line of the header, shortened with "…" to the
+// panel's width, and the header's tooltip holds the whole name; in both interface languages,
+// with and without spaces in the name.
+TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip) {
+  std::string words;
+  while (words.size() < 12000) words += "Longname ";
+  words.resize(12000);
+  if (words.back() == ' ') words.back() = 'x';
+  for (const std::string& name : {std::string(12000, 'W'), words}) {
+    for (const bool english : {true, false}) {
+      Panel p({with_language(face(name, "Regular", 2), "en", "Latn")});
+      p.w.state.english = english;
+      p.open(0);
+      const std::string& whole = p.w.state.families.at(0).name;
+      ASSERT_GE(whole.size(), 11000u);
+      std::optional<gui::AccessNode> header;
+      for (const gui::AccessNode& n : p.ctx().access_log()) {
+        if (n.role == gui::Role::Label && n.label.ends_with("\u2026") &&
+            whole.starts_with(n.label.substr(0, n.label.size() - 3))) {
+          header = n;
+        }
+      }
+      ASSERT_TRUE(header.has_value()) << english;
+      const float screen = p.ctx().screen_rect().width();
+      const float panel = preview_panel_width(screen - 220.0f);
+      EXPECT_LE(header->rect.width(), panel) << english;
+      EXPECT_LT(header->rect.height(), 40.0f) << english << ": one line";
+      EXPECT_GE(header->rect.min.x, english ? screen - panel : 0.0f) << english;
+      EXPECT_LE(header->rect.max.x, english ? screen : panel) << english;
+
+      p.w.runner.move_pointer(header->rect.center());
+      p.w.frame();
+      p.w.frame();
+      EXPECT_NE(p.ctx().find_access(gui::Role::Tooltip, whole), nullptr) << english;
+    }
+  }
 }
 
 TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {

@@ -49,5 +49,11 @@ std::vector<gui::Vec2> rounded_polygon(std::span<const gui::Vec2> points, float 
 // last member of the proportional family: its characters are used only where the family's
 // other fonts have none. Takes effect from the next frame.
 void add_fallback_font(gui::Context& ctx, std::string name, std::vector<std::uint8_t> bytes);
+// The same for bytes the program holds or shares, which are not copied.
+void add_fallback_font(gui::Context& ctx, std::string name, gui::FontBytes bytes);
+
+// Adds the fonts of the scripts of the program's own texts that the base fonts lack
+// (gui::script_fallback_fonts) through add_fallback_font, in their order.
+void add_script_fallback_fonts(gui::Context& ctx);
 
 }  // namespace tolvane

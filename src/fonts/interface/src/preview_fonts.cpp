@@ -7,6 +7,11 @@
 #include "dialogs/dialog_icons.h"
 #include "model/languages.h"
 
+namespace tolvane::gui::embedded {
+// The subset of Noto Sans CJK made by the build (src/fonts/interface/CMakeLists.txt).
+std::span<const std::uint8_t> font_noto_sans_cjk_own_texts();
+}  // namespace tolvane::gui::embedded
+
 namespace tolvane {
 namespace {
 
@@ -23,7 +28,8 @@ std::uint64_t total_preview_bytes(const PreviewFonts& fonts) {
 }
 
 std::size_t entry_count(const PreviewFonts& fonts) {
-  return fonts.base_fonts.font_count() + fonts.fonts.size() + fonts.rasters.size();
+  return fonts.base_fonts.font_count() - fonts.interface_fallbacks + fonts.fonts.size() +
+         fonts.rasters.size();
 }
 
 // Drops a loaded preview (a raster's texture goes with its last handle).
@@ -69,6 +75,12 @@ PreviewFonts init_preview_fonts(gui::Context& ctx, const PreviewLoader::Spawn& s
   const auto arabic = gui::arabic_ui_font_bytes();
   add_fallback_font(ctx, std::string(gui::kArabicUiFontKey),
                     std::vector<std::uint8_t>(arabic.begin(), arabic.end()));
+  // Behind every other font: the scripts of the program's own texts that the base fonts lack.
+  add_script_fallback_fonts(ctx);
+  add_fallback_font(ctx, std::string(kCjkUiFontKey),
+                    gui::FontBytes::stored(gui::embedded::font_noto_sans_cjk_own_texts()));
+  fonts.interface_fallbacks = gui::script_fallback_fonts().size() + 1;
+  fonts.base_fonts = ctx.next_font_definitions();
   fonts.loader = PreviewLoader::start(ctx.repaint_handle(), spawn);
   if (!fonts.loader->started()) note_loader_lost(fonts);
   return fonts;

@@ -1,5 +1,6 @@
 #include "previews/preview_fonts.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "test_support/glyph_tables.h"
 #include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
+#include "ui_text/own_texts.h"
 
 namespace tolvane {
 namespace {
@@ -102,16 +104,63 @@ class PreviewFontsTest : public ::testing::Test {
   PreviewFonts fonts_;
 };
 
-TEST_F(PreviewFontsTest, StartsWithTheFiveBaseFontsAndTheArabicFontOnceAtTheEnd) {
-  EXPECT_EQ(fonts_.base_fonts.font_count(), 5u);
+TEST_F(PreviewFontsTest, StartsWithTheBaseFontsThenTheArabicFontOnceThenTheScriptFallbacks) {
+  // Five base fonts, then the fallbacks for the scripts of the program's own texts.
+  EXPECT_EQ(fonts_.base_fonts.font_count(), 5u + fonts_.interface_fallbacks);
+  EXPECT_EQ(fonts_.interface_fallbacks, gui::script_fallback_fonts().size() + 1);
   EXPECT_EQ(fonts_.failures, 0u);
   EXPECT_EQ(fonts_.generation, 0u);
   frame({});
   const auto defs = runner_.ctx().font_definitions();
-  EXPECT_EQ(defs->font_count(), 5u);
+  EXPECT_EQ(defs->font_count(), fonts_.base_fonts.font_count());
   const auto& prop = defs->families.at(gui::FontFamily::proportional());
-  EXPECT_EQ(prop.back(), gui::kArabicUiFontKey);
-  EXPECT_EQ(std::count(prop.begin(), prop.end(), gui::kArabicUiFontKey), 1);
+  std::vector<std::string> expected = {
+      std::string(gui::kProportionalFontKey), std::string(gui::kSymbolsFontKey),
+      std::string(gui::kSymbolsAltFontKey), std::string(gui::kArabicUiFontKey)};
+  for (const gui::StoredFont& f : gui::script_fallback_fonts()) expected.emplace_back(f.key);
+  expected.emplace_back(kCjkUiFontKey);
+  EXPECT_EQ(prop, expected);
+  // The fallbacks are the program's own bytes, shared, never copied.
+  const auto& hebrew = gui::script_fallback_fonts().front();
+  EXPECT_EQ(defs->font_data.at(std::string(hebrew.key))->bytes.span().data(), hebrew.bytes.data());
+}
+
+// Every character of the program's own texts (the text table, the block names and the
+// catalogue's language names, native names among them) has a glyph in the interface's fonts.
+TEST_F(PreviewFontsTest, EveryCharacterOfTheProgramsOwnTextsHasAGlyph) {
+  const std::u32string chars = own_text_characters();
+  for (const char32_t c : std::u32string(U"עבदবதไ简繁日한አՀქ")) {
+    EXPECT_NE(chars.find(c), std::u32string::npos)
+        << "a native name's letter U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
+  const std::u32string missing =
+      gui::unmapped_characters(runner_.ctx().next_font_definitions(),
+                               gui::FontFamily::proportional(), own_text_characters_utf8());
+  std::string listed;
+  for (const char32_t c : missing)
+    listed += fmt::format(" U+{:04X}", static_cast<std::uint32_t>(c));
+  EXPECT_TRUE(missing.empty()) << "without a glyph:" << listed;
+  // Without the fallbacks the native names of those scripts had none.
+  const std::u32string base_missing =
+      gui::unmapped_characters(gui::FontDefinitions::interface_defaults(),
+                               gui::FontFamily::proportional(), own_text_characters_utf8());
+  EXPECT_NE(base_missing.find(U'ע'), std::u32string::npos);
+  EXPECT_NE(base_missing.find(U'한'), std::u32string::npos);
+}
+
+TEST_F(PreviewFontsTest, TheLastFallbackHoldsOnlyWhatTheOtherFontsLack) {
+  // The subset made by the build maps the Chinese, Japanese and Korean letters of the native
+  // names and nothing the other interface fonts already draw.
+  gui::FontDefinitions without = runner_.ctx().next_font_definitions();
+  std::erase(without.families[gui::FontFamily::proportional()], std::string(kCjkUiFontKey));
+  const std::u32string left = gui::unmapped_characters(without, gui::FontFamily::proportional(),
+                                                       own_text_characters_utf8());
+  EXPECT_EQ(left, U"中体文日本简繁語體국어한") << "ordered by code point";
+  gui::FontDefinitions only_cjk;
+  only_cjk.font_data[std::string(kCjkUiFontKey)] =
+      runner_.ctx().next_font_definitions().font_data.at(std::string(kCjkUiFontKey));
+  only_cjk.families[gui::FontFamily::proportional()] = {std::string(kCjkUiFontKey)};
+  EXPECT_EQ(gui::unmapped_characters(only_cjk, gui::FontFamily::proportional(), "Aa1"), U"Aa1");
 }
 
 TEST_F(PreviewFontsTest, GlobalBudgets) {
@@ -160,7 +209,9 @@ TEST_F(PreviewFontsTest, GlobalBudgets) {
                 expect_loaded)
           << c.what << ": face " << n;
     }
-    EXPECT_LE(fonts.base_fonts.font_count() + fonts.fonts.size() + fonts.rasters.size(), 64u)
+    EXPECT_LE(fonts.base_fonts.font_count() - fonts.interface_fallbacks + fonts.fonts.size() +
+                  fonts.rasters.size(),
+              64u)
         << c.what;
     EXPECT_EQ(fonts.lru.size(), fonts.fonts.size() + fonts.rasters.size()) << c.what;
     if (c.evicted) {

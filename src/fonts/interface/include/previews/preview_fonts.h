@@ -35,11 +35,17 @@
 
 namespace tolvane {
 
-inline constexpr std::size_t kPreviewFontEntryLimit = 64;           // the five base fonts count
+// The five base fonts count among the entries; the fallbacks behind them for the scripts of
+// the program's own texts do not, so they take no place from the previews.
+inline constexpr std::size_t kPreviewFontEntryLimit = 64;
 inline constexpr std::uint64_t kPreviewByteBudget = 50'331'648;     // 48 MiB
 inline constexpr std::size_t kOffscreenPreviewLimit = 4;            // previews not drawn
 inline constexpr std::uint64_t kOffscreenPreviewBytes = 4'194'304;  // 4 MiB
 inline constexpr std::size_t kPendingPreviewLimit = 64;
+
+// The key of the last interface fallback: the Chinese, Japanese and Korean characters of the
+// program's own texts (a subset of Noto Sans CJK made by the build).
+inline constexpr std::string_view kCjkUiFontKey = "NotoSansCJKsc-Regular-own-texts";
 
 // A face drawn as a raster of its first drawable glyphs: the family card paints the texture
 // over its whole rectangle.
@@ -53,8 +59,9 @@ struct RasterPreview {
 struct PreviewFonts {
   // The channels to and from "ambrel-previews" (requests: 64 places, replies: one).
   std::optional<PreviewLoader> loader;
-  std::deque<FaceId> lru;           // every loaded preview once, least recently used first
-  gui::FontDefinitions base_fonts;  // the interface fonts every rebuild starts from
+  std::deque<FaceId> lru;               // every loaded preview once, least recently used first
+  gui::FontDefinitions base_fonts;      // the interface fonts every rebuild starts from
+  std::size_t interface_fallbacks = 0;  // of those, the script fallbacks behind the base fonts
   std::map<FaceId, gui::FontDataRef> fonts;
   std::map<FaceId, RasterPreview> rasters;
   std::set<FaceId> pending;               // requests sent and not answered yet
