@@ -92,6 +92,9 @@ class Run {
         clock_(*options.clock) {}
 
   void go() {
+    // Leftovers of saves that were killed before their rename.
+    if (data_dir_) remove_stale_pending_files(*data_dir_);
+
     // 1. Start-up data.
     DetectedLanguages detected = detect_languages(options_.env);
     StartupData startup;

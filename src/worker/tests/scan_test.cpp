@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -187,6 +188,28 @@ TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {
   // The next run lists them from the cache before the walk.
   const auto warm = s.run();
   EXPECT_EQ(std::get<SkippedFiles>(warm[1]).files, skipped);
+}
+
+TEST(ScanWorker, LeftoversOfKilledSavesAreRemovedAtStart) {
+  ScanSetup s;
+  fs::create_directories(s.data);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path leftover = s.data / pending_file_name("font-index.json", gone, 0);
+  const fs::path running = s.data / pending_file_name("font-index.json", ::getpid(), 0);
+  const timespec old_times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  for (const fs::path& p : {leftover, running}) {
+    testing::write_file(p, "partial");
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+  }
+  testing::write_file(s.data / pending_file_name("profile.json", gone, 1), "recent");
+  s.run();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(running));  // far older than any save
+  EXPECT_TRUE(fs::exists(s.data / pending_file_name("profile.json", gone, 1)));
+  EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
 }
 
 TEST(ScanWorker, ProgressRules) {
