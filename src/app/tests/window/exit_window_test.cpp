@@ -1,15 +1,13 @@
 // The program under Xvfb, ended from outside while its first (cold) scan is parsing and hashing
 // fonts on the index thread: its window destroyed by another client, its display connection
-// killed, or a quit signal. Xlib's own error handlers used to end the process through exit(),
-// whose static destructors pulled OpenSSL from under the index thread (a crash in about one
-// run of four). Every way must end with an exit status, never a signal or a sanitizer report:
-// 1 when the window system went away, 0 for a quit.
+// killed, or a quit signal. Xlib's own error handlers end the process through exit(), whose
+// static destructors pull OpenSSL from under the index thread (a crash in about one run of
+// four). Every way must end with an exit status, never a signal or a sanitizer report: 1 when
+// the window system went away, 0 for a quit.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,13 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "spawned_program.h"
 #include "test_support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the declarations above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace tolvane {
 namespace {
@@ -56,28 +53,13 @@ struct Program {
   std::string text;  // standard error so far
 
   Program(const testing::TempDir& home, const testing::TempDir& data) {
-    int pipe_fds[2];
-    EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> vars = {"HOME=" + home.path().string(),
-                                     "AMBREL_DATA_DIR=" + data.path().string(),
-                                     "AMBREL_TRACE_STARTUP=1"};
-    for (const char* keep : {"DISPLAY", "XAUTHORITY", "LIBGL_ALWAYS_SOFTWARE", "ASAN_OPTIONS",
-                             "UBSAN_OPTIONS", "PATH"}) {
-      if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = TOLVANE_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    err = pipe_fds[0];
+    const testing::SpawnedProgram child =
+        testing::spawn_program(TOLVANE_PROGRAM, {{"HOME", home.path().string()},
+                                                 {"AMBREL_DATA_DIR", data.path().string()},
+                                                 {"AMBREL_TRACE_STARTUP", "1"}});
+    EXPECT_NE(child.pid, 0);
+    pid = child.pid;
+    err = child.error_fd;
   }
   ~Program() {
     if (err >= 0) close(err);
