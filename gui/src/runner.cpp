@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "context_impl.h"
+#include "window_system_exit.h"
 
 namespace tolvane::gui {
 
@@ -153,10 +154,12 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  install_x11_exit_handlers();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     return fail(RunError{std::string("Cannot start the video system: ") + SDL_GetError()});
   }
   SdlSession session;
+  const HangupAsQuit hangup;
   // Only a real window system: without one, SDL would fall back to its offscreen or dummy
   // driver, open a window nobody sees and wait for input that never comes.
   std::string video_errors;

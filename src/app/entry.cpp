@@ -10,6 +10,7 @@
 #include "app/product.h"
 #include "audit/audit_cli.h"
 #include "base/files.h"
+#include "base/process_exit.h"
 
 namespace tolvane {
 
@@ -102,13 +103,14 @@ int run_program(std::span<const std::string> args) {
   auto ran = gui::run_native(kProductName, options, [started](gui::CreationContext& cc) {
     return create_app(cc, started);
   });
-  std::fflush(stdout);
   if (!ran) {
     const std::string line = "Error: " + run_error_debug_text(ran.error()) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
-    return 1;
+    leave_process(1);
   }
-  return 0;
+  // The scan, preview and character-map threads may still be running: the process ends
+  // without tearing down the libraries they use.
+  leave_process(0);
 }
 
 }  // namespace tolvane

@@ -48,7 +48,8 @@ std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started)
 // The runner's start error as the program prints it after "Error: ".
 std::string run_error_debug_text(const gui::RunError& error);
 
-// The whole program: returns the exit status.
+// The whole program: returns the exit status of the audit or the version line. The window ends
+// the process itself (leave_process), since its worker threads may still be running.
 int run_program(std::span<const std::string> args);
 
 }  // namespace tolvane

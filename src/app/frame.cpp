@@ -11,6 +11,7 @@
 #include "app/startup_overlay.h"
 #include "base/utf8.h"
 #include "gui/containers.h"
+#include "json/writer.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 #include "worker/preferences.h"
@@ -102,8 +103,10 @@ void take_face_library(AppState& state, FaceLibrary library) {
 void take_skipped_files(AppState& state, SkippedFiles skipped) {
   if (state.trace_startup) {
     for (const SkippedFile& file : skipped.files) {
+      // Escaped as the audit's JSON escapes paths: a control character in a file name must
+      // neither reach a terminal nor split the line.
       state.err(fmt::format("AMBREL_SKIPPED file={} bytes={} reason={}",
-                            to_valid_utf8_lossy(file.path.native()), file.bytes,
+                            json::escaped(to_valid_utf8_lossy(file.path.native())), file.bytes,
                             skip_reason_debug_text(file.reason)));
     }
   }

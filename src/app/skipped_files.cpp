@@ -49,10 +49,15 @@ float skipped_line(gui::Ui& ui, const gui::Rect& row, float top, std::string_vie
 }  // namespace
 
 std::string skipped_file_reason(const SkippedFile& file, bool english) {
-  if (file.reason.kind == SkipReason::Kind::TooLarge) {
-    return fmt::format("{} (\u2066{:.1f} MiB > {:.0f} MiB\u2069 {})",
-                       localized_text(kTooLarge, english), mebibytes(file.bytes),
-                       mebibytes(file.reason.limit_bytes), localized_text(kLimit, english));
+  switch (file.reason.kind) {
+    case SkipReason::Kind::TooLarge:
+      return fmt::format("{} (\u2066{:.1f} MiB > {:.0f} MiB\u2069 {})",
+                         localized_text(kTooLarge, english), mebibytes(file.bytes),
+                         mebibytes(file.reason.limit_bytes), localized_text(kLimit, english));
+    case SkipReason::Kind::PathNotUtf8:
+      return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
+                     : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
+    case SkipReason::Kind::InvalidFont: break;
   }
   return std::string(localized_text(kInvalidFont, english));
 }

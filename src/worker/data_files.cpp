@@ -1,12 +1,17 @@
 #include "worker/data_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "base/files.h"
 #include "base/utf8.h"
@@ -15,6 +20,8 @@ namespace tolvane {
 namespace {
 
 std::atomic<std::uint64_t> g_write_counter{0};
+
+constexpr int kPendingNameAttempts = 100;
 
 }  // namespace
 
@@ -51,22 +58,29 @@ std::string pending_file_name(std::string_view target_name, long pid, std::uint6
 
 Result<void, IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes,
                                        const AtomicWriteFaults& faults) {
-  const std::uint64_t n = g_write_counter.fetch_add(1, std::memory_order_seq_cst);
+  std::uint64_t n = g_write_counter.fetch_add(1, std::memory_order_seq_cst);
   const std::string name = target.filename().native();
   if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name))
     return fail(io_error_with_text("Invalid data filename", EINVAL));
-  const std::filesystem::path temp = target.parent_path() / pending_file_name(name, ::getpid(), n);
   auto injected = [&](AtomicWriteStep step) { return faults ? faults(step) : 0; };
 
-  int err = injected(AtomicWriteStep::Create);
+  // A taken name belongs to another write, or is left over from a write that was killed (the
+  // process id repeats in containers): the next number is tried instead. Only a file this call
+  // created is ever removed, so nothing is removed after a failed creation.
+  std::filesystem::path temp;
   int fd = -1;
-  if (err == 0) {
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) err = errno;
+  int err = 0;
+  for (int attempt = 1;; ++attempt) {
+    temp = target.parent_path() / pending_file_name(name, ::getpid(), n);
+    err = injected(AtomicWriteStep::Create);
+    if (err == 0) {
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) err = errno;
+    }
+    if (err == 0) break;
+    if (err != EEXIST || attempt == kPendingNameAttempts) return fail(io_error_from_errno(err));
+    n = g_write_counter.fetch_add(1, std::memory_order_seq_cst);
   }
-  // Only a file this call created is ever removed: a failed exclusive create means the name
-  // belongs to someone else.
-  if (err != 0) return fail(io_error_from_errno(err));
 
   auto abandon = [&](int e) -> Result<void, IoError> {
     ::close(fd);
@@ -90,6 +104,66 @@ Result<void, IoError> write_atomically(const std::filesystem::path& target, std:
   if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
   ::close(fd);
   return {};
+}
+
+namespace {
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.size() <= 10 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in a temporary name of the atomic writer for one of the data files, or none
+// for any other name.
+std::optional<long> pending_file_pid(std::string_view file_name) {
+  constexpr std::string_view kSuffix = ".pending";
+  if (!file_name.starts_with('.') || !file_name.ends_with(kSuffix)) return std::nullopt;
+  std::string_view rest = file_name.substr(1, file_name.size() - 1 - kSuffix.size());
+  const std::size_t number_dash = rest.rfind('-');
+  if (number_dash == std::string_view::npos || !all_digits(rest.substr(number_dash + 1)))
+    return std::nullopt;
+  rest = rest.substr(0, number_dash);
+  const std::size_t pid_dash = rest.rfind('-');
+  if (pid_dash == std::string_view::npos) return std::nullopt;
+  const std::string_view pid = rest.substr(pid_dash + 1);
+  const std::string_view target = rest.substr(0, pid_dash);
+  if (!all_digits(pid) || (target != kFontCacheFileName && target != kProfileFileName &&
+                           target != kPreferencesFileName))
+    return std::nullopt;
+  const long value = std::stol(std::string(pid));
+  if (value <= 0) return std::nullopt;
+  return value;
+}
+
+bool process_is_running(long pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
+                                       std::chrono::system_clock::time_point now) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return 0;
+  const int dir_fd = ::dirfd(listing);
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const auto pid = pending_file_pid(entry->d_name);
+    if (!pid) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto age = now - written;
+    const bool stale =
+        age >= kStalePendingAge || (age >= kDeadWriterPendingAge && !process_is_running(*pid));
+    if (stale && ::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return removed;
 }
 
 Result<void, std::string> preserve_unreadable_profile(const std::filesystem::path& profile_path) {

@@ -2,6 +2,8 @@
 
 // The data directory and the safe reading and writing of the program's own files.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,12 +46,28 @@ enum class AtomicWriteStep { Create, Write, Sync, Rename };
 using AtomicWriteFaults = std::function<int(AtomicWriteStep)>;
 
 // Writes `bytes` to a new temporary sibling, syncs it and renames it over `target`, so the
-// target holds either its old content or exactly `bytes`. On failure the temporary is removed.
+// target holds either its old content or exactly `bytes`. A temporary name that is taken is
+// left alone and the next number tried. On failure the temporary this call made is removed.
 Result<void, IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes,
                                        const AtomicWriteFaults& faults = {});
 
 // The temporary name used for write number `n` of this process.
 std::string pending_file_name(std::string_view target_name, long pid, std::uint64_t n);
+
+// A temporary file of the atomic writer is left behind only by a write that was killed before
+// its rename; no write lasts anywhere near these ages.
+inline constexpr std::chrono::minutes kStalePendingAge{10};
+// The age from which a temporary file whose process id no longer runs here is a leftover.
+// Another machine's or container's process may share the id, so it is not enough alone.
+inline constexpr std::chrono::minutes kDeadWriterPendingAge{1};
+
+// Removes from `dir` the temporary files of the atomic writer (".{data file}-{pid}-{n}.pending"
+// for the three data files, regular files only) that are stale at `now`: last written
+// kStalePendingAge ago, or kDeadWriterPendingAge ago when no process of their id is running.
+// Returns how many were removed.
+std::size_t remove_stale_pending_files(
+    const std::filesystem::path& dir,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Moves an unreadable "profile.json" to the first free "profile.corrupt-{n}.json", n < 100.
 Result<void, std::string> preserve_unreadable_profile(const std::filesystem::path& profile_path);

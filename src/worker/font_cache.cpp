@@ -103,8 +103,6 @@ bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
 
 namespace {
 
-constexpr const char* kInvalidPathText = "path contains invalid UTF-8 characters";
-
 Cache empty_cache() {
   Cache c;
   c.policy = font_cache_policy();
@@ -222,14 +220,6 @@ std::optional<std::string> check_entries(const CachedFiles& files) {
   return std::nullopt;
 }
 
-void write_file_key(json::Writer& out, const std::filesystem::path& path) {
-  if (!is_valid_utf8(path.native())) {
-    out.fail(kInvalidPathText);
-    return;
-  }
-  out.key(path.native());
-}
-
 }  // namespace
 
 void write_stamp_json(json::Writer& out, const Stamp& stamp) {
@@ -253,8 +243,10 @@ json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
   w.begin_object();
   std::uint64_t nodes = json_node_count(out, CacheLimits::kNodes);
   for (const auto& [path, entry] : files) {
+    // A path that is not UTF-8 cannot be a key: its entry is left out, never the whole save.
+    if (!is_valid_utf8(path.native())) continue;
     const std::size_t mark = out.size();
-    write_file_key(w, path);
+    w.key(path.native());
     write_cached_file_json(w, entry);
     if (!w.ok()) return fail(w.error());
     nodes += json_node_count(std::string_view(out).substr(mark), CacheLimits::kNodes);

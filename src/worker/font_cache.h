@@ -97,8 +97,9 @@ void write_stamp_json(json::Writer& out, const Stamp& stamp);
 // Fails when a face record cannot be written (the writer carries the error).
 void write_cached_file_json(json::Writer& out, const CachedFile& entry);
 // The whole file: schema, policy and the entries in path order. Entries are written only while
-// the text stays within the loader's node bound, so a saved cache always loads again; the
-// entries left out are parsed again by the next scan.
+// the text stays within the loader's node bound, so a saved cache always loads again; an entry
+// whose path is not UTF-8 cannot be written and is left out. The entries left out are found
+// again by the next scan.
 json::JsonResult<std::string> write_cache_json(const CachedFiles& files);
 
 Result<Cache, std::string> cache_from_value(json::Value value);

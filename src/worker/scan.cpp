@@ -22,10 +22,19 @@ using namespace std::chrono_literals;
 constexpr const char* kLimitWarning =
     "The font scan reached its time, count, or metadata limit; some fonts were skipped";
 
+// Whether the cache can record the path: its file's records are written keyed by it as text.
+bool recordable(const std::filesystem::path& path) {
+  return is_valid_utf8(path.native());
+}
+
 SkippedFile skipped_file_of(const std::filesystem::path& path, const CachedFile& entry) {
   const std::uint64_t max = Limits{}.max_file_bytes;
-  return {entry.stamp.size > max ? SkipReason::too_large(max) : SkipReason::invalid_font(), path,
-          entry.stamp.size};
+  SkipReason reason = SkipReason::invalid_font();
+  if (!recordable(path))
+    reason = SkipReason::path_not_utf8();
+  else if (entry.stamp.size > max)
+    reason = SkipReason::too_large(max);
+  return {reason, path, entry.stamp.size};
 }
 
 bool under_any_root(const std::filesystem::path& path,
@@ -92,6 +101,9 @@ class Run {
         clock_(*options.clock) {}
 
   void go() {
+    // Leftovers of saves that were killed before their rename.
+    if (data_dir_) remove_stale_pending_files(*data_dir_);
+
     // 1. Start-up data.
     DetectedLanguages detected = detect_languages(options_.env);
     StartupData startup;
@@ -171,7 +183,11 @@ class Run {
       }
       CachedFile entry;
       auto old_entry = old.files.extract(path);
-      if (!old_entry.empty() && old_entry.mapped().stamp == *stamp) {
+      if (!recordable(path)) {
+        // Listed among the skipped files for its name, and never parsed: the save leaves it
+        // out, so it changes nothing in the file either.
+        entry = faceless_entry(*stamp);
+      } else if (!old_entry.empty() && old_entry.mapped().stamp == *stamp) {
         entry = std::move(old_entry.mapped());
       } else {
         fresh.dirty = true;
@@ -236,6 +252,13 @@ class Run {
     return send(Progress{processed, total, reported});
   }
 
+  static CachedFile faceless_entry(const Stamp& stamp) {
+    CachedFile entry;
+    entry.stamp = stamp;
+    entry.encoded_size = measure_cached_file(entry);
+    return entry;
+  }
+
   // A new entry for a file that is not in the cache or changed since.
   CachedFile index_file(const std::filesystem::path& path, const Stamp& stamp) {
     CachedFile entry;
@@ -281,7 +304,11 @@ std::optional<TableMap> open_face(ByteView file, std::uint32_t index, Budget& bu
 }  // namespace
 
 std::string skip_reason_debug_text(const SkipReason& reason) {
-  if (reason.kind == SkipReason::Kind::InvalidFont) return "InvalidFont";
+  switch (reason.kind) {
+    case SkipReason::Kind::InvalidFont: return "InvalidFont";
+    case SkipReason::Kind::PathNotUtf8: return "PathNotUtf8";
+    case SkipReason::Kind::TooLarge: break;
+  }
   return fmt::format("TooLarge {{ limit_bytes: {} }}", reason.limit_bytes);
 }
 

@@ -48,16 +48,20 @@ struct FaceLibrary {
 };
 
 struct SkipReason {
-  enum class Kind : std::uint8_t { TooLarge, InvalidFont };
+  // PathNotUtf8: the file's path is not UTF-8, so the cache cannot record it; the file is not
+  // parsed.
+  enum class Kind : std::uint8_t { TooLarge, InvalidFont, PathNotUtf8 };
   Kind kind = Kind::InvalidFont;
   std::uint64_t limit_bytes = 0;  // TooLarge only
 
   static SkipReason too_large(std::uint64_t limit) { return {Kind::TooLarge, limit}; }
   static SkipReason invalid_font() { return {Kind::InvalidFont, 0}; }
+  static SkipReason path_not_utf8() { return {Kind::PathNotUtf8, 0}; }
   bool operator==(const SkipReason&) const = default;
 };
 
-// "InvalidFont", or "TooLarge { limit_bytes: 33554432 }": the interface's trace prints it.
+// "InvalidFont", "PathNotUtf8", or "TooLarge { limit_bytes: 33554432 }": the interface's trace
+// prints it.
 std::string skip_reason_debug_text(const SkipReason& reason);
 
 struct SkippedFile {

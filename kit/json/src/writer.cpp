@@ -25,8 +25,9 @@ constexpr std::array<std::string_view, 256> kEscapes = [] {
   return t;
 }();
 
-void append_quoted(std::string& out, std::string_view s) {
-  out += '"';
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view s) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const std::string_view escape = kEscapes[static_cast<unsigned char>(s[i])];
@@ -36,6 +37,20 @@ void append_quoted(std::string& out, std::string_view s) {
     run = i + 1;
   }
   out.append(s.data() + run, s.size() - run);
+}
+
+std::string escaped(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  append_escaped(out, s);
+  return out;
+}
+
+namespace {
+
+void append_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  append_escaped(out, s);
   out += '"';
 }
 

@@ -431,6 +431,25 @@ TEST(StartupTrace, LinesExactly) {
   EXPECT_EQ(w.lines.size(), 5u);  // each line once
 }
 
+TEST(StartupTrace, SkippedLinesEscapeControlCharactersInFileNames) {
+  // A name holding ESC, CR or LF went into the line raw: a live terminal escape, or a line
+  // split in two. Each is escaped as the audit's JSON escapes it, one line per file.
+  Window w(kTraced);
+  w.frame();
+  SkippedFiles skipped;
+  skipped.files.push_back({SkipReason::invalid_font(), "/fonts/\x1b[2Jred\r\nAMBREL_X.ttf", 4});
+  skipped.files.push_back({SkipReason::path_not_utf8(), "/fonts/tab\there \"q\" \\ \xff.ttf", 5});
+  w.send(std::move(skipped));
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 3u);
+  EXPECT_EQ(
+      w.lines[1],
+      "AMBREL_SKIPPED file=/fonts/\\u001b[2Jred\\r\\nAMBREL_X.ttf bytes=4 reason=InvalidFont");
+  EXPECT_EQ(w.lines[2],
+            "AMBREL_SKIPPED file=/fonts/tab\\there \\\"q\\\" \\\\ \uFFFD.ttf bytes=5 "
+            "reason=PathNotUtf8");
+}
+
 TEST(StartupTrace, WithoutFontsNoLibraryLineAndInteractiveWhenTheScanEnds) {
   Window w(kTraced);
   w.send(startup({"en"}));

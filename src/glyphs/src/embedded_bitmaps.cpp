@@ -10,19 +10,19 @@
 namespace tolvane {
 namespace {
 
-std::uint32_t u8(ByteView b, std::uint64_t at) {
-  return read_u8_at(b, at).value_or(0);
-}
-std::uint32_t u16(ByteView b, std::uint64_t at) {
-  return read_u16_at(b, at).value_or(0);
-}
-std::uint32_t u32(ByteView b, std::uint64_t at) {
-  return read_u32_at(b, at).value_or(0);
-}
+// Every read goes through the font reader's bounded readers and stops at its first failure:
+// a strike list or an index that does not fit its table refuses the table, and a glyph whose
+// index entry or image data does not fit has no bitmap. A failure is never read as a zero.
+template <class T>
+using Lookup = FontResult<std::optional<T>>;
 
 constexpr std::uint32_t tag_of(std::string_view t) {
   return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
          (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+}
+
+FontIndexError bad_bitmap_table() {
+  return FontIndexError::malformed("embedded bitmap table");
 }
 
 // The strike order: the smallest strike at or above the wanted size, else the largest one; the
@@ -41,13 +41,14 @@ std::optional<std::size_t> best_strike(const std::vector<Strike>& strikes, std::
   return above ? above : below;
 }
 
-// The width and height in a PNG's IHDR chunk.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(ByteView png) {
+// The width and height in a PNG's IHDR chunk; none when the data is no PNG.
+Lookup<std::pair<std::uint32_t, std::uint32_t>> png_size(ByteView png) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
+  const ByteView header = TV_TRY(slice_range(png, 0, 24));
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), header.begin()))
     return std::nullopt;
-  if (u32(png, 12) != tag_of("IHDR")) return std::nullopt;
-  return std::pair{u32(png, 16), u32(png, 20)};
+  if (TV_TRY(read_u32_at(header, 12)) != tag_of("IHDR")) return std::nullopt;
+  return std::pair{TV_TRY(read_u32_at(header, 16)), TV_TRY(read_u32_at(header, 20))};
 }
 
 // ---- sbix ----
@@ -59,47 +60,49 @@ struct SbixStrike {
 
 class Sbix {
  public:
-  Sbix(ByteView table, std::uint32_t num_glyphs) : num_glyphs_(num_glyphs) {
-    const std::uint64_t count = u32(table, 4);
-    const std::uint64_t fit = table.size() < 8 ? 0 : (table.size() - 8) / 4;
-    for (std::uint64_t i = 0; i < std::min(count, fit); ++i) {
-      const auto strike = slice_from(table, u32(table, 8 + 4 * i));
-      // The strike header and its numGlyphs + 1 offsets must all be there.
-      if (!strike || strike->size() < 4 + 4 * (std::uint64_t{num_glyphs} + 1)) continue;
-      strikes_.push_back({u16(*strike, 0), *strike});
+  // Every strike's header and its numGlyphs + 1 glyph offsets must be in the table.
+  static FontResult<Sbix> read(ByteView table, std::uint32_t num_glyphs) {
+    Sbix sbix(num_glyphs);
+    const std::uint64_t count = TV_TRY(read_u32_at(table, 4));
+    TV_TRY(slice_range(table, 8, 4 * count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const ByteView strike = TV_TRY(slice_from(table, TV_TRY(read_u32_at(table, 8 + 4 * i))));
+      TV_TRY(slice_range(strike, 0, 4 + 4 * (std::uint64_t{num_glyphs} + 1)));
+      sbix.strikes_.push_back({TV_TRY(read_u16_at(strike, 0)), strike});
     }
+    return sbix;
   }
 
   bool empty() const { return strikes_.empty(); }
 
-  std::optional<EmbeddedBitmap> find(std::uint32_t glyph, std::uint32_t ppem) const {
+  Lookup<EmbeddedBitmap> find(std::uint32_t glyph, std::uint32_t ppem) const {
     const auto best = best_strike(strikes_, ppem);
     if (!best) return std::nullopt;
     const SbixStrike& strike = strikes_[*best];
-    auto record = glyph_record(strike, glyph);
+    auto record = TV_TRY(glyph_record(strike, glyph));
     // A 'dupe' record names the glyph whose image it shares; one step only.
-    if (record && record->first == tag_of("dupe")) {
-      if (record->second.size() < 2) return std::nullopt;
-      record = glyph_record(strike, u16(record->second, 0));
-    }
+    if (record && record->first == tag_of("dupe"))
+      record = TV_TRY(glyph_record(strike, TV_TRY(read_u16_at(record->second, 0))));
     if (!record || record->first != tag_of("png ")) return std::nullopt;
-    const auto size = png_size(record->second);
+    const auto size = TV_TRY(png_size(record->second));
     if (!size) return std::nullopt;
     return EmbeddedBitmap{
         EmbeddedBitmap::Kind::Png, size->first, size->second, 0, false, record->second};
   }
 
  private:
-  // The graphic type and data of one glyph of a strike.
-  std::optional<std::pair<std::uint32_t, ByteView>> glyph_record(const SbixStrike& strike,
-                                                                 std::uint32_t glyph) const {
+  explicit Sbix(std::uint32_t num_glyphs) : num_glyphs_(num_glyphs) {}
+
+  // The graphic type and data of one glyph of a strike; none when the glyph has no record.
+  Lookup<std::pair<std::uint32_t, ByteView>> glyph_record(const SbixStrike& strike,
+                                                          std::uint32_t glyph) const {
     if (glyph >= num_glyphs_) return std::nullopt;
-    const std::uint64_t start = u32(strike.bytes, 4 + 4 * std::uint64_t{glyph});
-    const std::uint64_t end = u32(strike.bytes, 8 + 4 * std::uint64_t{glyph});
-    if (end < start + 8) return std::nullopt;
-    const auto record = slice_range(strike.bytes, start, end - start);
-    if (!record) return std::nullopt;
-    return std::pair{u32(*record, 4), record->subspan(8)};
+    const std::uint64_t start = TV_TRY(read_u32_at(strike.bytes, 4 + 4 * std::uint64_t{glyph}));
+    const std::uint64_t end = TV_TRY(read_u32_at(strike.bytes, 8 + 4 * std::uint64_t{glyph}));
+    if (end == start) return std::nullopt;
+    if (end < start + 8) return fail(bad_bitmap_table());
+    const ByteView record = TV_TRY(slice_range(strike.bytes, start, end - start));
+    return std::pair{TV_TRY(read_u32_at(record, 4)), record.subspan(8)};
   }
 
   std::uint32_t num_glyphs_;
@@ -112,34 +115,35 @@ struct BitmapStrike {
   std::uint32_t ppem = 0;
   std::uint32_t bit_depth = 0;
   std::uint64_t array_offset = 0;  // of the IndexSubTableArray in the location table
-  std::uint64_t array_count = 0;   // records that fit in the table
+  std::uint64_t array_count = 0;   // its records, all inside the table
 };
 
 class BitmapTables {
  public:
-  BitmapTables(ByteView location, ByteView data, std::uint32_t num_glyphs)
-      : location_(location), data_(data), num_glyphs_(num_glyphs) {
-    const std::uint64_t count = u32(location, 4);
-    const std::uint64_t fit = location.size() < 8 ? 0 : (location.size() - 8) / 48;
-    for (std::uint64_t i = 0; i < std::min(count, fit); ++i) {
+  // Every BitmapSize record and every IndexSubTableArray must be in the location table.
+  static FontResult<BitmapTables> read(ByteView location, ByteView data, std::uint32_t num_glyphs) {
+    BitmapTables tables(location, data, num_glyphs);
+    const std::uint64_t count = TV_TRY(read_u32_at(location, 4));
+    TV_TRY(slice_range(location, 8, 48 * count));
+    for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t at = 8 + 48 * i;
       BitmapStrike s;
-      s.array_offset = u32(location, at);
-      if (s.array_offset > location.size()) continue;
-      s.array_count =
-          std::min<std::uint64_t>(u32(location, at + 8), (location.size() - s.array_offset) / 8);
-      s.ppem = u8(location, at + 45);
-      s.bit_depth = u8(location, at + 46);
-      strikes_.push_back(s);
+      s.array_offset = TV_TRY(read_u32_at(location, at));
+      s.array_count = TV_TRY(read_u32_at(location, at + 8));
+      TV_TRY(slice_range(location, s.array_offset, 8 * s.array_count));
+      s.ppem = TV_TRY(read_u8_at(location, at + 45));
+      s.bit_depth = TV_TRY(read_u8_at(location, at + 46));
+      tables.strikes_.push_back(s);
     }
+    return tables;
   }
 
   bool empty() const { return strikes_.empty(); }
 
-  std::optional<EmbeddedBitmap> find(std::uint32_t glyph, std::uint32_t ppem) {
+  Lookup<EmbeddedBitmap> find(std::uint32_t glyph, std::uint32_t ppem) {
     const auto best = best_strike(strikes_, ppem);
     if (!best || glyph >= num_glyphs_) return std::nullopt;
-    if (index_strike_ != best) build_index(*best);
+    if (index_strike_ != best) TV_TRY(build_index(*best));
     const std::uint32_t record = glyph_record_[glyph];
     if (record == kNone) return std::nullopt;
     return locate(strikes_[*best], record, glyph);
@@ -148,11 +152,15 @@ class BitmapTables {
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+  BitmapTables(ByteView location, ByteView data, std::uint32_t num_glyphs)
+      : location_(location), data_(data), num_glyphs_(num_glyphs) {}
+
   // For every glyph id, the first IndexSubTableArray record (in stored order) whose range holds
   // it. Each id is filled once: the next free id is found through a union-find chain, so
   // overlapping ranges cost nothing more than their count.
-  void build_index(std::size_t strike) {
+  FontResult<void> build_index(std::size_t strike) {
     const BitmapStrike& s = strikes_[strike];
+    index_strike_.reset();
     glyph_record_.assign(num_glyphs_, kNone);
     std::vector<std::uint32_t> next_free(std::uint64_t{num_glyphs_} + 1);
     std::iota(next_free.begin(), next_free.end(), 0u);
@@ -162,11 +170,11 @@ class BitmapTables {
       while (next_free[g] != root) g = std::exchange(next_free[g], root);
       return root;
     };
-    for (std::uint64_t r = 0; r < s.array_count && r < kNone; ++r) {
+    for (std::uint64_t r = 0; r < s.array_count && r < kNone && num_glyphs_ != 0; ++r) {
       const std::uint64_t at = s.array_offset + 8 * r;
-      if (num_glyphs_ == 0) break;
-      const std::uint32_t first = u16(location_, at);
-      const std::uint32_t last = std::min(u16(location_, at + 2), num_glyphs_ - 1);
+      const std::uint32_t first = TV_TRY(read_u16_at(location_, at));
+      const std::uint32_t last =
+          std::min<std::uint32_t>(TV_TRY(read_u16_at(location_, at + 2)), num_glyphs_ - 1);
       if (first > last) continue;
       for (std::uint32_t g = find_free(first); g <= last; g = find_free(g)) {
         glyph_record_[g] = static_cast<std::uint32_t>(r);
@@ -174,83 +182,85 @@ class BitmapTables {
       }
     }
     index_strike_ = strike;
+    return {};
   }
 
-  std::optional<EmbeddedBitmap> locate(const BitmapStrike& s, std::uint32_t record,
-                                       std::uint32_t glyph) const {
+  // The image of `glyph` through IndexSubTableArray record `record` of the strike. Offsets are
+  // at most 32 bits and positions 16, so no sum or product below overflows 64 bits.
+  Lookup<EmbeddedBitmap> locate(const BitmapStrike& s, std::uint32_t record,
+                                std::uint32_t glyph) const {
     const std::uint64_t at = s.array_offset + 8 * std::uint64_t{record};
-    const std::uint64_t first = u16(location_, at);
-    const std::uint64_t sub = s.array_offset + u32(location_, at + 4);
-    if (sub + 8 > location_.size()) return std::nullopt;
-    const std::uint32_t index_format = u16(location_, sub);
-    const std::uint32_t image_format = u16(location_, sub + 2);
-    const std::uint64_t image_offset = u32(location_, sub + 4);
+    const std::uint64_t first = TV_TRY(read_u16_at(location_, at));
+    const std::uint64_t last = TV_TRY(read_u16_at(location_, at + 2));
+    const std::uint64_t sub = s.array_offset + TV_TRY(read_u32_at(location_, at + 4));
+    const std::uint32_t index_format = TV_TRY(read_u16_at(location_, sub));
+    const std::uint32_t image_format = TV_TRY(read_u16_at(location_, sub + 2));
+    const std::uint64_t image_offset = TV_TRY(read_u32_at(location_, sub + 4));
     const std::uint64_t i = glyph - first;
 
     std::uint64_t offset = 0, length = 0;
-    std::optional<std::uint64_t> index_metrics;  // big metrics stored with the index
+    std::optional<ByteView> index_metrics;  // big metrics stored with the index
     switch (index_format) {
       case 1:
       case 3: {
+        // An offset for each glyph of the range and one past its last.
         const std::uint64_t width = index_format == 1 ? 4 : 2;
-        const auto read = [&](std::uint64_t k) -> std::optional<std::uint64_t> {
-          const std::uint64_t p = sub + 8 + width * k;
-          if (p + width > location_.size()) return std::nullopt;
-          return width == 4 ? u32(location_, p) : u16(location_, p);
+        const ByteView offsets =
+            TV_TRY(slice_range(location_, sub + 8, width * (last - first + 2)));
+        const auto read = [&](std::uint64_t k) -> FontResult<std::uint64_t> {
+          if (width == 4) return std::uint64_t{TV_TRY(read_u32_at(offsets, 4 * k))};
+          return std::uint64_t{TV_TRY(read_u16_at(offsets, 2 * k))};
         };
-        const auto a = read(i), b = read(i + 1);
-        if (!a || !b || *b <= *a) return std::nullopt;
-        offset = *a;
-        length = *b - *a;
+        const std::uint64_t a = TV_TRY(read(i)), b = TV_TRY(read(i + 1));
+        if (b == a) return std::nullopt;  // the glyph has no image
+        if (b < a) return fail(bad_bitmap_table());
+        offset = a;
+        length = b - a;
         break;
       }
       case 2:
       case 5: {
-        const std::uint64_t size = u32(location_, sub + 8);
-        if (sub + 20 > location_.size()) return std::nullopt;
-        index_metrics = sub + 12;
+        // One image size and big metrics for every glyph; format 5 lists its glyph ids.
+        length = TV_TRY(read_u32_at(location_, sub + 8));
+        index_metrics = TV_TRY(slice_range(location_, sub + 12, 8));
         std::uint64_t position = i;
         if (index_format == 5) {
-          const std::uint64_t count = std::min<std::uint64_t>(
-              u32(location_, sub + 20),
-              location_.size() < sub + 24 ? 0 : (location_.size() - sub - 24) / 2);
-          const auto found = binary_search_u16(sub + 24, 2, count, glyph);
+          const std::uint64_t count = TV_TRY(read_u32_at(location_, sub + 20));
+          const ByteView ids = TV_TRY(slice_range(location_, sub + 24, 2 * count));
+          const auto found = TV_TRY(binary_search_u16(ids, 2, count, glyph));
           if (!found) return std::nullopt;
           position = *found;
         }
-        if (__builtin_mul_overflow(size, position, &offset)) return std::nullopt;
-        length = size;
+        offset = length * position;
         break;
       }
       case 4: {
-        const std::uint64_t count = u32(location_, sub + 8);
-        const std::uint64_t fit =
-            location_.size() < sub + 12 ? 0 : (location_.size() - sub - 12) / 4;
-        if (count + 1 > fit) return std::nullopt;
-        const auto found = binary_search_u16(sub + 12, 4, count, glyph);
+        // Sorted (glyph id, offset) pairs, one more than the glyphs for the end of the last.
+        const std::uint64_t count = TV_TRY(read_u32_at(location_, sub + 8));
+        const ByteView pairs = TV_TRY(slice_range(location_, sub + 12, 4 * (count + 1)));
+        const auto found = TV_TRY(binary_search_u16(pairs, 4, count, glyph));
         if (!found) return std::nullopt;
-        const std::uint64_t a = u16(location_, sub + 12 + 4 * *found + 2);
-        const std::uint64_t b = u16(location_, sub + 12 + 4 * (*found + 1) + 2);
-        if (b <= a) return std::nullopt;
+        const std::uint64_t a = TV_TRY(read_u16_at(pairs, 4 * *found + 2));
+        const std::uint64_t b = TV_TRY(read_u16_at(pairs, 4 * (*found + 1) + 2));
+        if (b == a) return std::nullopt;
+        if (b < a) return fail(bad_bitmap_table());
         offset = a;
         length = b - a;
         break;
       }
       default: return std::nullopt;
     }
-    if (offset > UINT64_MAX - image_offset) return std::nullopt;
-    const auto glyph_data = slice_range(data_, image_offset + offset, length);
-    if (!glyph_data) return std::nullopt;
-    return decode_image(*glyph_data, image_format, index_metrics, s.bit_depth);
+    const ByteView glyph_data = TV_TRY(slice_range(data_, image_offset + offset, length));
+    return decode_image(glyph_data, image_format, index_metrics, s.bit_depth);
   }
 
-  // The position of `glyph` in a sorted array of u16 glyph ids (`stride` bytes apart).
-  std::optional<std::uint64_t> binary_search_u16(std::uint64_t start, std::uint64_t stride,
-                                                 std::uint64_t count, std::uint32_t glyph) const {
+  // The position of `glyph` among `count` sorted u16 glyph ids `stride` bytes apart.
+  static Lookup<std::uint64_t> binary_search_u16(ByteView ids, std::uint64_t stride,
+                                                 std::uint64_t count, std::uint32_t glyph) {
     std::uint64_t lo = 0, hi = count;
     while (lo < hi) {
       const std::uint64_t mid = lo + (hi - lo) / 2;
-      const std::uint32_t g = u16(location_, start + stride * mid);
+      const std::uint32_t g = TV_TRY(read_u16_at(ids, stride * mid));
       if (g == glyph) return mid;
       if (g < glyph)
         lo = mid + 1;
@@ -260,63 +270,63 @@ class BitmapTables {
     return std::nullopt;
   }
 
-  std::optional<EmbeddedBitmap> decode_image(ByteView g, std::uint32_t format,
-                                             std::optional<std::uint64_t> index_metrics,
-                                             std::uint32_t bit_depth) const {
-    // Small metrics are 5 bytes, big ones 8; both start with height and width.
-    std::uint32_t height = 0, width = 0;
-    std::uint64_t body = 0;
-    const auto metrics_from = [&](ByteView b, std::uint64_t at) {
-      height = u8(b, at);
-      width = u8(b, at + 1);
-    };
+  // Small metrics are 5 bytes, big ones 8; both start with height and width.
+  static FontResult<std::pair<std::uint32_t, std::uint32_t>> metrics_size(ByteView metrics) {
+    return std::pair{std::uint32_t{TV_TRY(read_u8_at(metrics, 1))},
+                     std::uint32_t{TV_TRY(read_u8_at(metrics, 0))}};
+  }
+
+  static Lookup<EmbeddedBitmap> decode_image(ByteView g, std::uint32_t format,
+                                             std::optional<ByteView> index_metrics,
+                                             std::uint32_t bit_depth) {
     EmbeddedBitmap bitmap;
     switch (format) {
       case 1:
       case 2:
       case 6:
       case 7: {
-        const bool small = format == 1 || format == 2;
-        if (g.size() < (small ? 5u : 8u)) return std::nullopt;
-        metrics_from(g, 0);
-        body = small ? 5 : 8;
+        const std::uint64_t metrics = format == 1 || format == 2 ? 5 : 8;
+        std::tie(bitmap.width, bitmap.height) =
+            TV_TRY(metrics_size(TV_TRY(slice_range(g, 0, metrics))));
         bitmap.kind = EmbeddedBitmap::Kind::Mask;
         bitmap.packed = format == 2 || format == 7;
+        bitmap.data = TV_TRY(slice_from(g, metrics));
         break;
       }
       case 5:
         if (!index_metrics) return std::nullopt;
-        metrics_from(location_, *index_metrics);
+        std::tie(bitmap.width, bitmap.height) = TV_TRY(metrics_size(*index_metrics));
         bitmap.kind = EmbeddedBitmap::Kind::Mask;
         bitmap.packed = true;
+        bitmap.data = g;
         break;
       case 17:
       case 18:
       case 19: {
-        std::uint64_t metrics_size = 0;
+        // The metrics (in the glyph, or with the index for format 19), then the PNG's length.
+        std::uint64_t metrics = 0;
         if (format == 19) {
           if (!index_metrics) return std::nullopt;
-          metrics_from(location_, *index_metrics);
+          std::tie(bitmap.width, bitmap.height) = TV_TRY(metrics_size(*index_metrics));
         } else {
-          metrics_size = format == 17 ? 5 : 8;
-          if (g.size() < metrics_size) return std::nullopt;
-          metrics_from(g, 0);
+          metrics = format == 17 ? 5 : 8;
+          std::tie(bitmap.width, bitmap.height) =
+              TV_TRY(metrics_size(TV_TRY(slice_range(g, 0, metrics))));
         }
-        const std::uint64_t data_length = u32(g, metrics_size);
-        const auto png = slice_range(g, metrics_size + 4, data_length);
-        if (g.size() < metrics_size + 4 || !png) return std::nullopt;
-        return EmbeddedBitmap{EmbeddedBitmap::Kind::Png, width, height, 0, false, *png};
+        const std::uint64_t png_length = TV_TRY(read_u32_at(g, metrics));
+        bitmap.kind = EmbeddedBitmap::Kind::Png;
+        bitmap.data = TV_TRY(slice_range(g, metrics + 4, png_length));
+        return bitmap;
       }
       case 32:  // big metrics, then premultiplied BGRA pixels
-        if (g.size() < 8) return std::nullopt;
-        metrics_from(g, 0);
-        return EmbeddedBitmap{EmbeddedBitmap::Kind::Bgra, width, height, 32, false, g.subspan(8)};
+        std::tie(bitmap.width, bitmap.height) = TV_TRY(metrics_size(TV_TRY(slice_range(g, 0, 8))));
+        bitmap.kind = EmbeddedBitmap::Kind::Bgra;
+        bitmap.bits_per_pixel = 32;
+        bitmap.data = g.subspan(8);
+        return bitmap;
       default: return std::nullopt;
     }
-    bitmap.width = width;
-    bitmap.height = height;
     bitmap.bits_per_pixel = static_cast<std::uint8_t>(std::min<std::uint32_t>(bit_depth, 255));
-    bitmap.data = g.subspan(body);
     return bitmap;
   }
 
@@ -327,6 +337,11 @@ class BitmapTables {
   std::optional<std::size_t> index_strike_;
   std::vector<std::uint32_t> glyph_record_;
 };
+
+// A lookup whose reads failed has no bitmap.
+std::optional<EmbeddedBitmap> found(Lookup<EmbeddedBitmap> lookup) {
+  return lookup ? std::move(*lookup) : std::nullopt;
+}
 
 }  // namespace
 
@@ -361,16 +376,16 @@ struct FaceBitmaps::State {
 FaceBitmaps::FaceBitmaps(const TableMap& tables, std::uint32_t num_glyphs)
     : state_(std::make_unique<State>()) {
   if (const auto sbix = tables.find("sbix")) {
-    Sbix s(*sbix, num_glyphs);
-    if (!s.empty()) state_->sbix.emplace(std::move(s));
+    auto s = Sbix::read(*sbix, num_glyphs);
+    if (s && !s->empty()) state_->sbix.emplace(std::move(*s));
   }
   const auto pair = [&](std::string_view location, std::string_view data,
                         std::optional<BitmapTables>& out) {
     const auto l = tables.find(location);
     const auto d = tables.find(data);
     if (!l || !d) return;
-    BitmapTables t(*l, *d, num_glyphs);
-    if (!t.empty()) out.emplace(std::move(t));
+    auto t = BitmapTables::read(*l, *d, num_glyphs);
+    if (t && !t->empty()) out.emplace(std::move(*t));
   };
   pair("CBLC", "CBDT", state_->color);
   pair("EBLC", "EBDT", state_->mono);
@@ -399,9 +414,9 @@ bool FaceBitmaps::drawable(const EmbeddedBitmap& bitmap) const {
 
 std::optional<EmbeddedBitmap> FaceBitmaps::best_bitmap(std::uint32_t glyph,
                                                        std::uint32_t pixels_per_em) const {
-  if (state_->sbix) return state_->sbix->find(glyph, pixels_per_em);
-  if (state_->color) return state_->color->find(glyph, pixels_per_em);
-  if (state_->mono) return state_->mono->find(glyph, pixels_per_em);
+  if (state_->sbix) return found(state_->sbix->find(glyph, pixels_per_em));
+  if (state_->color) return found(state_->color->find(glyph, pixels_per_em));
+  if (state_->mono) return found(state_->mono->find(glyph, pixels_per_em));
   return std::nullopt;
 }
 

@@ -334,6 +334,85 @@ TEST(EmbeddedBitmaps, RefusedBitmaps) {
   EXPECT_FALSE(page_of(bgra, true)) << "short BGRA data";
 }
 
+// Bytes cut from the end of a table, or a u32 overwritten.
+Bytes cut(Bytes table, std::size_t bytes) {
+  table.resize(table.size() - bytes);
+  return table;
+}
+Bytes with_u32(Bytes table, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) table[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  return table;
+}
+
+// An EBLC with one strike whose index subtable has format 5 (its glyph ids listed, metrics and
+// image size with the index) over one 8 x 8 image of image format 5; `listed` glyph ids are
+// claimed, of which only glyph 1 is stored.
+BitmapTables format5_tables(std::uint32_t listed) {
+  ByteWriter location;
+  location.u16(2).u16(0).u32(1);
+  location.u32(56).u32(26).u32(1).u32(0).zeros(24).u16(1).u16(1).u8(64).u8(64).u8(1).u8(1);
+  location.u16(1).u16(1).u32(8);
+  location.u16(5).u16(5).u32(4).u32(8).u8(8).u8(8).zeros(6).u32(listed).u16(1);
+  ByteWriter data;
+  data.u16(2).u16(0).raw(Bytes(8, 0xFF));
+  return {location.take(), data.take()};
+}
+
+TEST(EmbeddedBitmaps, TruncatedTablesAndGlyphsAreRefused) {
+  BitmapStrike png;
+  png.images = {png_image_record(30, 15, opaque_png(30, 15))};
+  BitmapStrike mask;
+  mask.bit_depth = 1;
+  mask.image_format = 1;
+  mask.images = {small_metrics_image(8, 8, Bytes(8, 0xFF))};
+  const BitmapTables colour = bitmap_tables({png});
+  const BitmapTables mono = bitmap_tables({mask}, false);
+  const auto cblc = [](const Bytes& location, const Bytes& data) {
+    return bitmap_font(2, {{"CBLC", location}, {"CBDT", data}}, {{'a', 1}});
+  };
+  const auto eblc = [](const Bytes& location, const Bytes& data) {
+    return bitmap_font(2, {{"EBLC", location}, {"EBDT", data}}, {{'a', 1}});
+  };
+  const auto sbix = [](const Bytes& table) {
+    return bitmap_font(2, {{"sbix", table}}, {{'a', 1}});
+  };
+  // Two strikes; the second, at the end of the table, keeps 6 bytes of its glyph offsets.
+  const SbixStrike large{64, {{}, {"png ", opaque_png(16, 16)}}};
+  const SbixStrike small{20, {{}, {"png ", opaque_png(8, 8)}}};
+  const Bytes two_strikes = sbix_table({large, small});
+  const std::size_t second_strike = 16 + 16 + 8 + opaque_png(16, 16).size();
+  const BitmapTables listed_one = format5_tables(1);
+  const BitmapTables listed_two = format5_tables(2);
+
+  struct Case {
+    const char* what;
+    Bytes sound;
+    Bytes damaged;
+  };
+  const Case cases[] = {
+      {"CBDT glyph cut short", cblc(colour.location, colour.data),
+       cblc(colour.location, cut(colour.data, 1))},
+      {"EBDT glyph cut short", eblc(mono.location, mono.data),
+       eblc(mono.location, cut(mono.data, 1))},
+      {"sbix glyph cut short", sbix(sbix_table({large})), sbix(cut(sbix_table({large}), 1))},
+      {"CBLC claims a strike it does not hold", cblc(colour.location, colour.data),
+       cblc(with_u32(colour.location, 4, 2), colour.data)},
+      {"EBLC strike claims index records it does not hold", eblc(mono.location, mono.data),
+       eblc(with_u32(mono.location, 16, 4), mono.data)},
+      {"EBLC index lists glyph ids it does not hold", eblc(listed_one.location, listed_one.data),
+       eblc(listed_two.location, listed_two.data)},
+      {"sbix strike cut inside its glyph offsets", sbix(two_strikes),
+       sbix(cut(two_strikes, two_strikes.size() - second_strike - 6))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(raster_preview_page(view(c.sound), 0, 65535)) << c.what;
+    EXPECT_FALSE(raster_preview_page(view(c.damaged), 0, 65535)) << c.what;
+    const auto listed = enumerate_drawable_glyphs(view(c.damaged), 0, 65535);
+    ASSERT_TRUE(listed) << c.what;
+    EXPECT_TRUE(listed->empty()) << c.what;
+  }
+}
+
 TEST(EmbeddedBitmaps, PngLimits) {
   EXPECT_TRUE(decode_png_rgba(view(opaque_png(1024, 2)), 1024, kMaxPngAllocation));
   EXPECT_FALSE(decode_png_rgba(view(opaque_png(1025, 2)), 1024, kMaxPngAllocation));

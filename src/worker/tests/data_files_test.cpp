@@ -1,11 +1,13 @@
 #include "worker/data_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -100,7 +102,10 @@ TEST(WriteAtomically, FailureAtEachStepLeavesTargetAndNoTemporary) {
   EXPECT_FALSE(write_atomically(dir / "no/such/file.json", "x").has_value());
 }
 
-TEST(WriteAtomically, ForeignFileAtTheTemporaryNameIsNotRemoved) {
+TEST(WriteAtomically, ATakenTemporaryNameIsLeftAloneAndAnotherUsed) {
+  // Leftovers of a killed save by an earlier process with this process's id (ids repeat in
+  // containers) took the names this process's next writes would use: the exclusive create
+  // failed and every later save failed with it.
   TempDir dir;
   const auto target = dir / "font-index.json";
   // Predict the next number by making one write first; the one after uses number + 1.
@@ -111,13 +116,69 @@ TEST(WriteAtomically, ForeignFileAtTheTemporaryNameIsNotRemoved) {
               }).has_value());
   const auto dash = seen.rfind('-');
   const std::uint64_t next = std::stoull(seen.substr(dash + 1)) + 1;
-  const auto foreign = dir / pending_file_name("font-index.json", ::getpid(), next);
-  write_file(foreign, "someone else's");
-  auto r = write_atomically(target, "b");
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().errnum, EEXIST);
-  EXPECT_EQ(read_file(foreign), "someone else's");
-  EXPECT_EQ(read_file(target), "a");
+  std::vector<std::filesystem::path> leftovers;
+  for (std::uint64_t n = next; n < next + 3; ++n) {
+    leftovers.push_back(dir / pending_file_name("font-index.json", ::getpid(), n));
+    write_file(leftovers.back(), "someone else's");
+  }
+  ASSERT_TRUE(write_atomically(target, "b").has_value());
+  EXPECT_EQ(read_file(target), "b");
+  for (const auto& leftover : leftovers) EXPECT_EQ(read_file(leftover), "someone else's");
+  EXPECT_EQ(pending_files(dir.path()).size(), 3u);
+  ASSERT_TRUE(write_atomically(target, "c").has_value());
+  EXPECT_EQ(read_file(target), "c");
+}
+
+TEST(StalePendingFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
+  TempDir dir;
+  const auto now = std::chrono::system_clock::now();
+  // A process id that no longer runs: a child that has ended and been reaped.
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const long self = ::getpid();
+  const auto aged = [&](const std::string& name, std::chrono::seconds age) {
+    const auto path = dir / name;
+    write_file(path, "partial");
+    const auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>((now - age).time_since_epoch()).count();
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    return name;
+  };
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {aged(pending_file_name("font-index.json", gone, 3), minutes(2)), true},
+      {aged(pending_file_name("profile.json", gone, 0), minutes(2)), true},
+      {aged(pending_file_name("preferences.json", self, 1), minutes(11)), true},
+      // A write of a running process, or one too recent to tell.
+      {aged(pending_file_name("font-index.json", self, 9), minutes(2)), false},
+      {aged(pending_file_name("font-index.json", gone, 4), seconds(20)), false},
+      // Not a temporary of the data files.
+      {aged(pending_file_name("other.json", gone, 0), minutes(30)), false},
+      {aged(".font-index.json-x-1.pending", minutes(30)), false},
+      {aged(".font-index.json-0-1.pending", minutes(30)), false},
+      {aged("font-index.json-7-1.pending", minutes(30)), false},
+      {aged(".font-index.json-7-1.pending.bak", minutes(30)), false},
+  };
+  // A directory and a link under the pattern are never touched.
+  std::filesystem::create_directory(dir / pending_file_name("profile.json", gone, 7));
+  std::filesystem::create_symlink(dir / cases[0].name,
+                                  dir / pending_file_name("profile.json", gone, 8));
+  std::size_t expected = 0;
+  for (const Case& c : cases) expected += c.removed ? 1 : 0;
+  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), expected);
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / pending_file_name("profile.json", gone, 7)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / pending_file_name("profile.json", gone, 8)));
+  EXPECT_EQ(remove_stale_pending_files(dir / "missing", now), 0u);
 }
 
 TEST(WriteAtomically, TwoThreadsNeverShareATemporaryName) {

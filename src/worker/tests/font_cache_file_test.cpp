@@ -216,11 +216,16 @@ TEST(FontCacheFile, SavingOnlyWhenNeeded) {
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
 
+  // An entry whose path cannot be a key is left out; the rest is saved.
   cache.dirty = true;
   cache.files.emplace("/fonts/\xFF.ttf", CachedFile{});
-  EXPECT_EQ(save_font_cache(t.path(), cache),
-            "Cannot encode the font cache: path contains invalid UTF-8 characters");
-  EXPECT_EQ(read_file(path), envelope(font_cache_policy(), "{}"));
+  cache.files.emplace("/fonts/a.ttf", CachedFile{{4, 5, 6}, {}, {}, 0});
+  EXPECT_EQ(save_font_cache(t.path(), cache), std::nullopt);
+  const LoadedCache saved = load_font_cache(t.path());
+  EXPECT_EQ(saved.warning, std::nullopt);
+  ASSERT_EQ(saved.cache.files.size(), 1u);
+  EXPECT_EQ(saved.cache.files.begin()->first, "/fonts/a.ttf");
+  EXPECT_EQ(saved.cache.files.begin()->second.stamp, (Stamp{4, 5, 6}));
 
   EXPECT_TRUE(save_font_cache("/proc/tolvane-none", cache)
                   ->starts_with("Cannot create the font-cache directory: "));

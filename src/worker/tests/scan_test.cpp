@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -187,6 +188,68 @@ TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {
   // The next run lists them from the cache before the walk.
   const auto warm = s.run();
   EXPECT_EQ(std::get<SkippedFiles>(warm[1]).files, skipped);
+}
+
+TEST(ScanWorker, AFileNameThatIsNotUtf8NeverStopsTheCache) {
+  // The faceless entry of a junk file named bad\xff.ttf failed every save of the cache, so
+  // every start was cold; a valid font under such a name was counted as skipped but never
+  // listed. Both are listed now, with the reason for the second, and the rest is cached.
+  ScanSetup s;
+  add_font(s.fonts / "good.ttf", "Good");
+  testing::write_file(s.fonts / "bad\xff.ttf", "junk");
+  add_font(s.fonts / "hidden\xfe.ttf", "Hidden");
+  const auto cold = s.run();
+  const auto& library = std::get<FaceLibrary>(cold.back());
+  EXPECT_EQ(library.warning, std::nullopt);
+  ASSERT_EQ(library.faces.size(), 1u);
+  EXPECT_EQ(library.faces[0].path, s.fonts / "good.ttf");
+  const auto skipped = all_of<SkippedFiles>(cold).back().files;
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedFile{SkipReason::path_not_utf8(), s.fonts / "bad\xff.ttf", 4}));
+  EXPECT_EQ(skipped[1], (SkippedFile{SkipReason::path_not_utf8(), s.fonts / "hidden\xfe.ttf",
+                                     fs::file_size(s.fonts / "hidden\xfe.ttf")}));
+  EXPECT_EQ(skip_reason_debug_text(skipped[1].reason), "PathNotUtf8");
+  EXPECT_EQ(library.skipped, skipped.size());
+
+  const fs::path cache = s.data / "font-index.json";
+  const LoadedCache loaded = load_font_cache(s.data);
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  ASSERT_EQ(loaded.cache.files.size(), 1u);
+  EXPECT_EQ(loaded.cache.files.begin()->first, s.fonts / "good.ttf");
+  struct stat before {};
+  ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+
+  // The next start is warm and leaves the cache as it is.
+  const auto warm = s.run();
+  EXPECT_EQ(shape(warm), "SKLPPKL");
+  EXPECT_EQ(std::get<FaceLibrary>(warm[2]).faces, library.faces);
+  EXPECT_EQ(all_of<SkippedFiles>(warm).back().files, skipped);
+  EXPECT_EQ(std::get<FaceLibrary>(warm.back()).skipped, skipped.size());
+  struct stat after {};
+  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST(ScanWorker, LeftoversOfKilledSavesAreRemovedAtStart) {
+  ScanSetup s;
+  fs::create_directories(s.data);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path leftover = s.data / pending_file_name("font-index.json", gone, 0);
+  const fs::path running = s.data / pending_file_name("font-index.json", ::getpid(), 0);
+  const timespec old_times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  for (const fs::path& p : {leftover, running}) {
+    testing::write_file(p, "partial");
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+  }
+  testing::write_file(s.data / pending_file_name("profile.json", gone, 1), "recent");
+  s.run();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(running));  // far older than any save
+  EXPECT_TRUE(fs::exists(s.data / pending_file_name("profile.json", gone, 1)));
+  EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
 }
 
 TEST(ScanWorker, ProgressRules) {

@@ -74,6 +74,11 @@ class Writer {
   std::string error_;
 };
 
+// The text as it stands between the quotes of a JSON string: the quote, the backslash and the
+// control characters U+0000 to U+001F escaped, every other byte unchanged.
+void append_escaped(std::string& out, std::string_view text);
+std::string escaped(std::string_view text);
+
 // A 32-bit float as JSON: the shortest digits that read back as the same value (of equally short
 // ones, the closest). With the value as d.ddd times 10^e, plain notation when -6 <= e <= 12
 // (400.0, 0.0, 0.000015258789), otherwise exponent notation (1e+13, 1.5e-7). "null" when the

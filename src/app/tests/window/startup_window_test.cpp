@@ -30,6 +30,7 @@
 #include "app/entry.h"
 #include "app/frame.h"
 #include "gui/runner.h"
+#include "spawned_program.h"
 #include "test_support/temp_dir.h"
 
 extern char** environ;
@@ -73,17 +74,6 @@ std::map<std::string, std::string> fields_of(const std::string& line) {
   return fields;
 }
 
-// The child's environment: the display and sanitizer settings of this one, and `extra`.
-std::vector<std::string> child_environment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> vars;
-  for (const char* keep : {"DISPLAY", "XAUTHORITY", "LIBGL_ALWAYS_SOFTWARE", "ASAN_OPTIONS",
-                           "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"}) {
-    if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
-  }
-  for (const auto& [k, v] : extra) vars.push_back(k + "=" + v);
-  return vars;
-}
-
 TEST(ProgramUnderXvfb, TracesTheStartAndClosesCleanly) {
   testing::TempDir home;
   testing::TempDir data;
@@ -92,34 +82,23 @@ TEST(ProgramUnderXvfb, TracesTheStartAndClosesCleanly) {
       {{"HOME", home.path().string()}, {"AMBREL_DATA_DIR", expectation_data.path().string()}}));
   ASSERT_GT(expected.faces, 0u) << "no installed fonts";
 
-  int err_pipe[2];
-  ASSERT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> env = child_environment({{"HOME", home.path().string()},
-                                                    {"AMBREL_DATA_DIR", data.path().string()},
-                                                    {"AMBREL_TRACE_STARTUP", "1"}});
-  std::vector<char*> envp;
-  for (std::string& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = TOLVANE_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err_pipe[1]);
+  const testing::SpawnedProgram child =
+      testing::spawn_program(TOLVANE_PROGRAM, {{"HOME", home.path().string()},
+                                               {"AMBREL_DATA_DIR", data.path().string()},
+                                               {"AMBREL_TRACE_STARTUP", "1"}});
+  ASSERT_NE(child.pid, 0);
+  const pid_t pid = child.pid;
+  const int err_fd = child.error_fd;
 
   std::vector<std::string> lines;
   std::string pending;
   bool library_seen = false;
   const auto deadline = std::chrono::steady_clock::now() + 300s;
   while (!library_seen && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{err_pipe[0], POLLIN, 0};
+    pollfd p{err_fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
     char buf[4096];
-    const ssize_t n = read(err_pipe[0], buf, sizeof buf);
+    const ssize_t n = read(err_fd, buf, sizeof buf);
     if (n <= 0) break;  // the program ended
     pending.append(buf, static_cast<std::size_t>(n));
     std::size_t nl;
@@ -141,7 +120,7 @@ TEST(ProgramUnderXvfb, TracesTheStartAndClosesCleanly) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  close(err_pipe[0]);
+  close(err_fd);
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   EXPECT_TRUE(ended) << "the window did not close";
