@@ -174,7 +174,9 @@ BidiRow place_row(const LaidParagraph& p, std::size_t first, std::size_t last,
         gui::order_line(p.index, begin, end, std::span(p.levels).subspan(begin, end - begin),
                         paragraph_level, p.run_starts);
     for (const gui::LineRun& line_run : order) {
-      // A run was laid out whole: it stands where its first character goes.
+      // White space and controls are runs of their own and separators already stand at the
+      // paragraph level, so rule L1 moves whole runs and a run comes back in one piece; a run
+      // laid out whole stands where its first character goes.
       const LaidRun& laid = p.runs[line_run.unit];
       if (line_run.begin != laid.run.first_char) continue;
       for (const BidiPiece& piece : laid.pieces) {
