@@ -225,6 +225,39 @@ std::vector<std::size_t> visual_order(std::span<const std::uint8_t> levels) {
   return order;
 }
 
+std::vector<LineRun> order_line(const TextIndex& index, std::size_t begin, std::size_t end,
+                                std::span<const std::uint8_t> levels, std::uint8_t paragraph_level,
+                                std::span<const std::size_t> unit_starts) {
+  std::vector<std::uint8_t> line(levels.begin(),
+                                 levels.begin() + static_cast<std::ptrdiff_t>(end - begin));
+  // Rule L1 only sets levels to the paragraph's: a line wholly at that level (a plain English
+  // label, an unmixed Arabic one) keeps them, and the class look-ups are spared.
+  if (std::any_of(line.begin(), line.end(), [&](std::uint8_t l) { return l != paragraph_level; }))
+    apply_rule_l1(index, begin, end, line, paragraph_level);
+
+  std::vector<LineRun> runs;
+  const auto after = std::upper_bound(unit_starts.begin(), unit_starts.end(), begin);
+  std::size_t unit =
+      after == unit_starts.begin() ? 0 : static_cast<std::size_t>(after - unit_starts.begin()) - 1;
+  for (std::size_t c = begin; c < end; ++c) {
+    while (unit + 1 < unit_starts.size() && unit_starts[unit + 1] <= c) ++unit;
+    const std::uint8_t level = line[c - begin];
+    if (runs.empty() || runs.back().unit != unit || runs.back().level != level) {
+      runs.push_back(LineRun{unit, c, c + 1, level});
+    } else {
+      runs.back().end = c + 1;
+    }
+  }
+
+  std::vector<std::uint8_t> run_levels;
+  run_levels.reserve(runs.size());
+  for (const LineRun& r : runs) run_levels.push_back(r.level);
+  std::vector<LineRun> display;
+  display.reserve(runs.size());
+  for (std::size_t i : visual_order(run_levels)) display.push_back(runs[i]);
+  return display;
+}
+
 std::vector<std::int32_t> char_scripts(const TextIndex& index) {
   const std::size_t n = index.char_count();
   std::vector<std::int32_t> scripts(n, USCRIPT_COMMON);

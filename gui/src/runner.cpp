@@ -11,6 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "context_impl.h"
 #include "window_system_exit.h"
@@ -142,10 +147,8 @@ struct SdlSession {
   }
 };
 
-}  // namespace
-
-Result<void, RunError> run_native(std::string_view app_name, const NativeOptions& options,
-                                  const AppCreator& create) {
+// SDL's process-wide settings, read when it starts: the application's name and id.
+void configure_sdl(std::string_view app_name, const NativeOptions& options) {
   const std::string name(app_name);
   SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
   if (!options.app_id.empty()) {
@@ -154,25 +157,22 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  install_x11_exit_handlers();
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-    return fail(RunError{std::string("Cannot start the video system: ") + SDL_GetError()});
-  }
-  SdlSession session;
-  const HangupAsQuit hangup;
-  // Only a real window system: without one, SDL would fall back to its offscreen or dummy
-  // driver, open a window nobody sees and wait for input that never comes.
+}
+
+// Only a real window system: without one, SDL would fall back to its offscreen or dummy
+// driver, open a window nobody sees and wait for input that never comes.
+Result<void, RunError> start_video() {
   std::string video_errors;
-  bool video = false;
   for (const char* driver : {"x11", "wayland"}) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      video = true;
-      break;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
     video_errors += std::string(video_errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
   }
-  if (!video) return fail(RunError{"No window system is available (" + video_errors + ")"});
+  return fail(RunError{"No window system is available (" + video_errors + ")"});
+}
+
+// The window and its OpenGL 3.3 core context, current on this thread.
+Result<void, RunError> open_window(SdlSession& session, const NativeOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -204,9 +204,220 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
   }
   SDL_GL_MakeCurrent(session.window, session.gl);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  return {};
+}
+
+// The glyph atlas's side: what the driver allows, at most kMaxTextureSide.
+int max_texture_side() {
   GLint max_side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
-  max_side = max_side > 0 ? std::min(max_side, kMaxTextureSide) : kMaxTextureSide;
+  return max_side > 0 ? std::min(max_side, kMaxTextureSide) : kMaxTextureSide;
+}
+
+// An SDL event as our input events, appended to `pending`; false for a quit request.
+bool translate_event(const SDL_Event& ev, std::vector<Event>& pending) {
+  switch (ev.type) {
+    case SDL_QUIT: return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const Key k = key_of(ev.key.keysym.sym);
+      const Modifiers m = modifiers_of(ev.key.keysym.mod);
+      if (k != Key::Unknown) {
+        pending.push_back(ev.type == SDL_KEYDOWN ? Event::key_press(k, m, ev.key.repeat != 0)
+                                                 : Event::key_release(k, m));
+      }
+      if (ev.type == SDL_KEYDOWN && k == Key::V && m.ctrl && !m.alt && SDL_HasClipboardText()) {
+        char* clip = SDL_GetClipboardText();
+        if (clip != nullptr) {
+          pending.push_back(Event::paste(clip));
+          SDL_free(clip);
+        }
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: pending.push_back(Event::text_input(ev.text.text)); break;
+    case SDL_MOUSEMOTION:
+      pending.push_back(
+          Event::pointer_moved({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)}));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      PointerButton b = PointerButton::Primary;
+      if (ev.button.button == SDL_BUTTON_RIGHT)
+        b = PointerButton::Secondary;
+      else if (ev.button.button == SDL_BUTTON_MIDDLE)
+        b = PointerButton::Middle;
+      else if (ev.button.button != SDL_BUTTON_LEFT)
+        break;
+      pending.push_back(Event::pointer_button(
+          {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, b,
+          ev.type == SDL_MOUSEBUTTONDOWN, modifiers_of(SDL_GetModState())));
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      pending.push_back(Event::scroll({ev.wheel.preciseX * 50.0f, ev.wheel.preciseY * 50.0f}));
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
+        Event g;
+        g.kind = Event::Kind::PointerGone;
+        pending.push_back(g);
+      } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                 ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        Event f;
+        f.kind = Event::Kind::FocusChanged;
+        f.pressed = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        pending.push_back(f);
+      }
+      break;
+    default: break;
+  }
+  return true;
+}
+
+// The window's frames: a frame when input arrives, when the application or another thread asks
+// for one, or when a requested delay is over; otherwise the thread sleeps in SDL.
+class FrameLoop {
+ public:
+  FrameLoop(SDL_Window* window, Context& ctx, App& app, int max_side)
+      : window_(window), ctx_(ctx), impl_(ctx.impl()), app_(app), max_side_(max_side) {}
+  void run();
+
+ private:
+  double now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  bool take_events();
+  bool frame();
+  RawInput raw_input(int width, int height);
+  void render(const FrameOutput& out, int width, int height);
+
+  SDL_Window* window_;
+  Context& ctx_;
+  ContextImpl& impl_;
+  App& app_;
+  int max_side_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::vector<Event> pending_;
+  bool need_frame_ = true;
+  double deadline_ = std::numeric_limits<double>::infinity();
+  std::shared_ptr<const ColorImage> screenshot_;  // read after a frame, handed to the next
+};
+
+void FrameLoop::run() {
+  while (take_events()) {
+    if (now() >= deadline_) need_frame_ = true;
+    if (!need_frame_) continue;
+    need_frame_ = false;
+    deadline_ = std::numeric_limits<double>::infinity();
+    if (!frame()) return;
+  }
+}
+
+// Waits (unless a frame is due) for an event, the repaint signal or the deadline, then takes
+// every waiting event; false when the window system asks to quit.
+bool FrameLoop::take_events() {
+  SDL_Event e;
+  bool have = false;
+  if (!need_frame_ && !impl_.take_repaint_signal()) {
+    const double wait = deadline_ - now();
+    if (!std::isfinite(wait)) {
+      have = SDL_WaitEvent(&e) != 0;
+    } else if (wait > 0.0) {
+      have = SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(wait * 1000.0)))) != 0;
+    }
+  } else {
+    need_frame_ = true;
+  }
+  bool running = true;
+  auto take = [&](const SDL_Event& ev) {
+    if (!translate_event(ev, pending_)) running = false;
+    need_frame_ = true;
+  };
+  if (have) take(e);
+  while (SDL_PollEvent(&e) != 0) take(e);
+  return running;
+}
+
+// One frame: input, the application's update, drawing and the swap, then what the frame asked
+// for. False when the application closed the window.
+bool FrameLoop::frame() {
+  int ww = 0;
+  int wh = 0;
+  int dw = 0;
+  int dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  RawInput raw = raw_input(ww, wh);
+  app_.raw_input_hook(ctx_, raw);
+
+  ImGui::SetCurrentContext(impl_.imgui);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(ww > 0 ? static_cast<float>(dw) / ww : 1.0f,
+                                                  wh > 0 ? static_cast<float>(dh) / wh : 1.0f);
+  impl_.begin_frame(std::move(raw));
+  app_.update(ctx_);
+  FrameOutput out = impl_.end_frame();
+
+  render(out, dw, dh);
+  SDL_GL_SwapWindow(window_);
+  impl_.free_released_textures();
+  if (out.copied_text) SDL_SetClipboardText(out.copied_text->c_str());
+  if (out.close) return false;
+  if (out.repaint) need_frame_ = true;
+  if (std::isfinite(out.repaint_after)) deadline_ = now() + std::max(out.repaint_after, 0.0);
+  return true;
+}
+
+// The frame's input: the events since the last frame, and the screenshot the last frame asked
+// for.
+RawInput FrameLoop::raw_input(int width, int height) {
+  RawInput raw;
+  raw.screen_size = {static_cast<float>(width), static_cast<float>(height)};
+  raw.time = now();
+  raw.events = std::move(pending_);
+  pending_.clear();
+  if (screenshot_) {
+    Event s;
+    s.kind = Event::Kind::Screenshot;
+    s.image = std::move(screenshot_);
+    screenshot_.reset();
+    raw.events.push_back(std::move(s));
+  }
+  raw.modifiers = modifiers_of(SDL_GetModState());
+  raw.max_texture_side = max_side_;
+  raw.focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  return raw;
+}
+
+// Draws the frame into the back buffer; a requested screenshot is read before the swap and
+// needs another frame to be handed over.
+void FrameLoop::render(const FrameOutput& out, int width, int height) {
+  glViewport(0, 0, width, height);
+  const auto clear = app_.clear_color();
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
+  if (out.screenshot) {
+    screenshot_ = read_framebuffer(width, height);
+    need_frame_ = true;
+  }
+}
+
+}  // namespace
+
+Result<void, RunError> run_native(std::string_view app_name, const NativeOptions& options,
+                                  const AppCreator& create) {
+  configure_sdl(app_name, options);
+  install_x11_exit_handlers();
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    return fail(RunError{std::string("Cannot start the video system: ") + SDL_GetError()});
+  }
+  SdlSession session;
+  const HangupAsQuit hangup;
+  if (auto video = start_video(); !video) return video;
+  if (auto window = open_window(session, options); !window) return window;
+  const int max_side = max_texture_side();
 
   GlTextureBackend backend;
   auto ctx = std::make_unique<Context>();
@@ -230,144 +441,7 @@ Result<void, RunError> run_native(std::string_view app_name, const NativeOptions
     ImGui_ImplOpenGL3_Shutdown();
     return fail(RunError{"The application could not be created"});
   }
-
-  const auto start = std::chrono::steady_clock::now();
-  auto now = [&start] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  std::vector<Event> pending;
-  bool need_frame = true;
-  double deadline = std::numeric_limits<double>::infinity();
-  bool running = true;
-  std::shared_ptr<const ColorImage> screenshot;
-  while (running) {
-    SDL_Event e;
-    bool have = false;
-    if (!need_frame && !impl.take_repaint_signal()) {
-      const double wait = deadline - now();
-      if (!std::isfinite(wait)) {
-        have = SDL_WaitEvent(&e) != 0;
-      } else if (wait > 0.0) {
-        have =
-            SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(wait * 1000.0)))) != 0;
-      }
-    } else {
-      need_frame = true;
-    }
-    auto handle = [&](const SDL_Event& ev) {
-      switch (ev.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const Key k = key_of(ev.key.keysym.sym);
-          const Modifiers m = modifiers_of(ev.key.keysym.mod);
-          if (k != Key::Unknown) {
-            pending.push_back(ev.type == SDL_KEYDOWN ? Event::key_press(k, m, ev.key.repeat != 0)
-                                                     : Event::key_release(k, m));
-          }
-          if (ev.type == SDL_KEYDOWN && k == Key::V && m.ctrl && !m.alt && SDL_HasClipboardText()) {
-            char* clip = SDL_GetClipboardText();
-            if (clip != nullptr) {
-              pending.push_back(Event::paste(clip));
-              SDL_free(clip);
-            }
-          }
-          break;
-        }
-        case SDL_TEXTINPUT: pending.push_back(Event::text_input(ev.text.text)); break;
-        case SDL_MOUSEMOTION:
-          pending.push_back(Event::pointer_moved(
-              {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)}));
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          PointerButton b = PointerButton::Primary;
-          if (ev.button.button == SDL_BUTTON_RIGHT)
-            b = PointerButton::Secondary;
-          else if (ev.button.button == SDL_BUTTON_MIDDLE)
-            b = PointerButton::Middle;
-          else if (ev.button.button != SDL_BUTTON_LEFT)
-            break;
-          pending.push_back(Event::pointer_button(
-              {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, b,
-              ev.type == SDL_MOUSEBUTTONDOWN, modifiers_of(SDL_GetModState())));
-          break;
-        }
-        case SDL_MOUSEWHEEL:
-          pending.push_back(Event::scroll({ev.wheel.preciseX * 50.0f, ev.wheel.preciseY * 50.0f}));
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
-            Event g;
-            g.kind = Event::Kind::PointerGone;
-            pending.push_back(g);
-          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                     ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            Event f;
-            f.kind = Event::Kind::FocusChanged;
-            f.pressed = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-            pending.push_back(f);
-          }
-          break;
-        default: break;
-      }
-      need_frame = true;
-    };
-    if (have) handle(e);
-    while (SDL_PollEvent(&e) != 0) handle(e);
-    if (!running) break;
-    if (now() >= deadline) need_frame = true;
-    if (!need_frame) continue;
-    need_frame = false;
-    deadline = std::numeric_limits<double>::infinity();
-
-    int ww = 0;
-    int wh = 0;
-    int dw = 0;
-    int dh = 0;
-    SDL_GetWindowSize(session.window, &ww, &wh);
-    SDL_GL_GetDrawableSize(session.window, &dw, &dh);
-    RawInput raw;
-    raw.screen_size = {static_cast<float>(ww), static_cast<float>(wh)};
-    raw.time = now();
-    raw.events = std::move(pending);
-    pending.clear();
-    if (screenshot) {
-      Event s;
-      s.kind = Event::Kind::Screenshot;
-      s.image = std::move(screenshot);
-      screenshot.reset();
-      raw.events.push_back(std::move(s));
-    }
-    raw.modifiers = modifiers_of(SDL_GetModState());
-    raw.max_texture_side = max_side;
-    raw.focused = (SDL_GetWindowFlags(session.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    if (app) app->raw_input_hook(*ctx, raw);
-
-    ImGui::SetCurrentContext(impl.imgui);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::GetIO().DisplayFramebufferScale = ImVec2(ww > 0 ? static_cast<float>(dw) / ww : 1.0f,
-                                                    wh > 0 ? static_cast<float>(dh) / wh : 1.0f);
-    impl.begin_frame(std::move(raw));
-    if (app) app->update(*ctx);
-    FrameOutput out = impl.end_frame();
-
-    glViewport(0, 0, dw, dh);
-    const auto clear = app ? app->clear_color() : std::array<float, 4>{0, 0, 0, 1};
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
-    if (out.screenshot) {
-      screenshot = read_framebuffer(dw, dh);
-      need_frame = true;
-    }
-    SDL_GL_SwapWindow(session.window);
-    impl.free_released_textures();
-    if (out.copied_text) SDL_SetClipboardText(out.copied_text->c_str());
-    if (out.close) break;
-    if (out.repaint) need_frame = true;
-    if (std::isfinite(out.repaint_after)) deadline = now() + std::max(out.repaint_after, 0.0);
-  }
+  FrameLoop(session.window, *ctx, *app, max_side).run();
   app.reset();
   ImGui::SetCurrentContext(impl.imgui);
   ImGui_ImplOpenGL3_Shutdown();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uscript.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,50 @@ TEST(Bidi, VisualOrderRuleL2) {
       {{2, 1, 2}, {2, 1, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(visual_order(c.levels), c.order);
+}
+
+// A line ordered for display, each run written "unit:begin-end@level", left to right.
+std::vector<std::string> ordered(const std::string& text, std::uint8_t paragraph_level,
+                                 std::vector<std::size_t> unit_starts, std::size_t begin,
+                                 std::size_t end) {
+  const TextIndex index(text);
+  const auto levels = char_levels(index, 0, index.char_count(), paragraph_level);
+  std::vector<std::string> out;
+  for (const LineRun& r :
+       order_line(index, begin, end, std::span(levels).subspan(begin, end - begin), paragraph_level,
+                  unit_starts)) {
+    out.push_back(std::to_string(r.unit) + ":" + std::to_string(r.begin) + "-" +
+                  std::to_string(r.end) + "@" + std::to_string(r.level));
+  }
+  return out;
+}
+
+TEST(Bidi, OrderLineCutsAtUnitsAndLevelsAndOrdersForDisplay) {
+  const std::string mixed = "abc \u0633\u0644\u0627\u0645";  // 8 characters
+  struct Case {
+    std::string text;
+    std::uint8_t paragraph_level;
+    std::vector<std::size_t> unit_starts;
+    std::size_t begin;
+    std::size_t end;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      {mixed, 0, {0}, 0, 8, {"0:0-4@0", "0:4-8@1"}},
+      // In a right-to-left paragraph the Latin word stands at the left end.
+      {mixed, 1, {0}, 0, 8, {"0:3-8@1", "0:0-3@2"}},
+      // Units cut the line even at one level; a unit may start before the line.
+      {"abcdef", 0, {0, 2, 4}, 1, 5, {"0:1-2@0", "1:2-4@0", "2:4-5@0"}},
+      // Rule L1: the space that ends a wrapped line goes to the paragraph level, at its end.
+      {"abc def", 1, {0}, 0, 4, {"0:3-4@1", "0:0-3@2"}},
+      {"abc def", 1, {0}, 4, 7, {"0:4-7@2"}},
+      {"abc", 0, {0}, 0, 3, {"0:0-3@0"}},
+      {"abc", 0, {0}, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ordered(c.text, c.paragraph_level, c.unit_starts, c.begin, c.end), c.runs)
+        << c.text << " at level " << int{c.paragraph_level};
+  }
 }
 
 TEST(Itemize, ScriptRunsJoinCommonCharactersToTheirNeighbours) {

@@ -11,7 +11,7 @@
 #include "app/frame.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
-#include "fonts/scripts.h"
+#include "dialogs/text_direction.h"
 #include "gui/containers.h"
 #include "specimen/checked_runs.h"
 #include "specimen/specimen_layout.h"
@@ -216,11 +216,6 @@ gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, fl
   const gui::Vec2 value{laid.width, laid.height};
   sizes_.emplace(key_, value);
   return value;
-}
-
-bool reads_right_to_left(std::string_view text) {
-  const Script script = dominant_script(text);
-  return script == Script::Arab || script == Script::Hebr;
 }
 
 bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width) {

@@ -32,10 +32,6 @@ class TextMeasure {
   std::unordered_map<std::string, gui::Vec2> sizes_;
 };
 
-// True when the text of a font or a language reads right to left: its dominant script is
-// Arabic or Hebrew.
-bool reads_right_to_left(std::string_view text);
-
 // The text on one line in the proportional font at `size` (right to left when it reads so) is
 // at most `max_width` wide.
 bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width);

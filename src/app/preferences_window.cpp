@@ -7,7 +7,7 @@
 #include "app/preferences.h"
 #include "app/window_rows.h"
 #include "base/thread.h"
-#include "fonts/scripts.h"
+#include "dialogs/text_direction.h"
 #include "gui/containers.h"
 #include "gui/text_edit.h"
 #include "gui/widgets.h"
@@ -73,19 +73,13 @@ bool arrow_button(gui::Ui& row, std::string_view arrow, bool enabled, TextKey ho
   return clicked;
 }
 
-// The badges lay a text out right to left when its script is Arabic or Hebrew.
-bool right_to_left_script(std::string_view text) {
-  const Script script = dominant_script(text);
-  return script == Script::Arab || script == Script::Hebr;
-}
-
 // The source badge: an outlined frame around the badge label, centred in the row like the
 // other items (the toolkit's frame sits at the top of a row).
 void source_badge(gui::Ui& row, std::string_view text) {
   const gui::Margin margin = gui::Margin::symmetric(5.0f, 2.0f);
   gui::TextFormat format;
   format.font = proportional(kBadgeTextSize);
-  const BidiLayout laid = layout_bidi_text(row.ctx(), text, right_to_left_script(text), format);
+  const BidiLayout laid = layout_bidi_text(row.ctx(), text, reads_right_to_left(text), format);
   const gui::Response r = row.allocate_exact_size(gui::Vec2{laid.width, laid.height} + margin.sum(),
                                                   gui::Sense::hover());
   row.painter().rect(r.rect, 3.0f, gui::Color::transparent(), gui::Stroke{1.0f, kBadgeOutline});

@@ -3,6 +3,7 @@
 #include "app/bars.h"
 #include "app/family_card.h"
 #include "app/panels.h"
+#include "dialogs/text_direction.h"
 #include "gui/containers.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "dialogs/bidi_segments.h"
 #include "gui/itemize.h"
@@ -9,10 +10,12 @@
 namespace tolvane {
 namespace {
 
-// A run of one paragraph: byte offsets in the paragraph.
+// A run of one paragraph: byte offsets and character offsets in the paragraph.
 struct BidiRun {
   std::size_t start = 0;
   std::size_t end = 0;
+  std::size_t first_char = 0;
+  std::size_t end_char = 0;
   std::uint8_t level = 0;
   bool is_whitespace = false;
   bool is_control = false;
@@ -39,7 +42,7 @@ std::vector<BidiRun> build_runs(const gui::TextIndex& index, std::span<const std
     const char32_t ch = index.chars()[c];
     const std::size_t b = index.byte_of_char(c);
     const std::size_t e = index.byte_of_char(c + 1);
-    const std::uint8_t level = levels[b];
+    const std::uint8_t level = levels[c];
     const bool ws = gui::is_white_space(ch);
     const gui::BidiClass cls = gui::bidi_class(ch);
     const bool control = gui::is_bidi_control(cls);
@@ -49,9 +52,10 @@ std::vector<BidiRun> build_runs(const gui::TextIndex& index, std::span<const std
                         runs.back().is_whitespace != ws || runs.back().is_control != control ||
                         (level % 2 == 1 && arabic != previous_arabic) || ws;
     if (starts) {
-      runs.push_back(BidiRun{b, e, level, ws, control});
+      runs.push_back(BidiRun{b, e, c, c + 1, level, ws, control});
     } else {
       runs.back().end = e;
+      runs.back().end_char = c + 1;
     }
     previous_arabic = arabic;
   }
@@ -137,6 +141,59 @@ std::vector<std::pair<std::size_t, std::size_t>> break_lines(const std::vector<L
   return lines;
 }
 
+// A paragraph cut into runs, each laid out by the engine.
+struct LaidParagraph {
+  gui::TextIndex index;
+  std::vector<std::uint8_t> levels;     // resolved embedding levels, one per character
+  std::vector<LaidRun> runs;            // logical order
+  std::vector<std::size_t> run_starts;  // the first character of each run
+};
+
+LaidParagraph lay_paragraph(gui::Context& ctx, std::string_view paragraph,
+                            std::uint8_t paragraph_level, const gui::TextFormat& format) {
+  LaidParagraph p{gui::TextIndex(paragraph), {}, {}, {}};
+  p.levels = gui::char_levels(p.index, 0, p.index.char_count(), paragraph_level);
+  for (const BidiRun& r : build_runs(p.index, p.levels)) {
+    p.runs.push_back(lay_run(ctx, paragraph, r, format));
+    p.run_starts.push_back(r.first_char);
+  }
+  return p;
+}
+
+// The row of the runs [first, last) of a paragraph that starts at byte `offset` of the text:
+// the runs in display order (the toolkit's reordering of a line: rule L1, then rule L2), their
+// pieces placed from the left.
+BidiRow place_row(const LaidParagraph& p, std::size_t first, std::size_t last,
+                  std::uint8_t paragraph_level, std::size_t offset, float space_height) {
+  BidiRow row;
+  float tallest = space_height;
+  if (last > first) {
+    const std::size_t begin = p.runs[first].run.first_char;
+    const std::size_t end = p.runs[last - 1].run.end_char;
+    const auto order =
+        gui::order_line(p.index, begin, end, std::span(p.levels).subspan(begin, end - begin),
+                        paragraph_level, p.run_starts);
+    for (const gui::LineRun& line_run : order) {
+      // White space and controls are runs of their own and separators already stand at the
+      // paragraph level, so rule L1 moves whole runs and a run comes back in one piece; a run
+      // laid out whole stands where its first character goes.
+      const LaidRun& laid = p.runs[line_run.unit];
+      if (line_run.begin != laid.run.first_char) continue;
+      for (const BidiPiece& piece : laid.pieces) {
+        BidiPiece placed = piece;
+        placed.start += offset;
+        placed.end += offset;
+        placed.x = row.width;
+        row.width += text_width(piece.text);
+        tallest = std::max(tallest, text_height(piece.text));
+        row.pieces.push_back(std::move(placed));
+      }
+    }
+  }
+  row.height = tallest + 2.0f;
+  return row;
+}
+
 }  // namespace
 
 BidiLayout layout_bidi_text(gui::Context& ctx, std::string_view text, bool rtl,
@@ -160,44 +217,11 @@ BidiLayout layout_bidi_text(gui::Context& ctx, std::string_view text, bool rtl,
     const std::string_view paragraph =
         std::string_view(out.text).substr(para_start, para_end - para_start);
 
-    const gui::ParagraphLevels levels = gui::paragraph_levels(paragraph, paragraph_level);
-    const gui::TextIndex index(paragraph);
-    const std::vector<BidiRun> runs = build_runs(index, levels.byte_levels);
-    std::vector<LaidRun> laid;
-    laid.reserve(runs.size());
-    for (const BidiRun& r : runs) laid.push_back(lay_run(ctx, paragraph, r, format));
-
-    const auto lines = break_lines(laid, paragraph_level, wrap_width);
+    const LaidParagraph laid = lay_paragraph(ctx, paragraph, paragraph_level, format);
+    const auto lines = break_lines(laid.runs, paragraph_level, wrap_width);
     for (std::size_t li = 0; li < lines.size(); ++li) {
-      const auto [first, last] = lines[li];
-      // Levels of the line after rule L1 (trailing white space and separators go to the
-      // paragraph level); each run takes the level of its first byte. When ICU failed, the
-      // runs keep their own levels.
-      std::vector<std::uint8_t> run_levels;
-      if (last > first) {
-        const std::size_t b = laid[first].run.start;
-        const std::size_t e = laid[last - 1].run.end;
-        std::vector<std::uint8_t> line;
-        if (levels.ok)
-          line = gui::line_levels(paragraph, b, e, levels.byte_levels, paragraph_level);
-        for (std::size_t r = first; r < last; ++r) {
-          run_levels.push_back(levels.ok ? line[laid[r].run.start - b] : laid[r].run.level);
-        }
-      }
-      BidiRow row;
-      float tallest = space_height;
-      for (std::size_t k : gui::visual_order(run_levels)) {
-        for (const BidiPiece& p : laid[first + k].pieces) {
-          BidiPiece placed = p;
-          placed.start += para_start;
-          placed.end += para_start;
-          placed.x = row.width;
-          row.width += text_width(p.text);
-          tallest = std::max(tallest, text_height(p.text));
-          row.pieces.push_back(std::move(placed));
-        }
-      }
-      row.height = tallest + 2.0f;
+      BidiRow row = place_row(laid, lines[li].first, lines[li].second, paragraph_level, para_start,
+                              space_height);
       row.ends_with_newline = followed_by_newline && li + 1 == lines.size();
       out.width = std::max(out.width, row.width);
       out.height += row.height;

@@ -3,10 +3,11 @@
 // The bidirectional layout of interface texts. The text engine lays out one piece of text in
 // one direction; this cuts a text into paragraphs at line feeds, resolves embedding levels at
 // the paragraph level the caller gives (never guessed), cuts each paragraph into runs, has the
-// engine lay out each run, wraps runs into lines at a width, orders the runs of each line for
-// display (rule L2) and stacks the lines into rows. Right-to-left runs are handed to the engine
-// in logical order with the right-to-left direction, so the shaper orders and mirrors them;
-// characters are never reversed or swapped here.
+// engine lay out each run, wraps runs into lines at a width, has the toolkit order the runs of
+// each line for display (gui::order_line: rules L1 and L2) and stacks the lines into rows.
+// Right-to-left runs are handed to the engine in logical order with the right-to-left
+// direction, so the shaper orders and mirrors them; characters are never reversed or swapped
+// here.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,9 +14,12 @@
 //                FontDefinitions (font data by key, families as ordered key lists; defaults():
 //                the four base fonts; interface_defaults(): plus "ambrel-ui-arabic" last in the
 //                proportional family), arabic_ui_font_bytes(), embedded_fonts().
-//   itemize.h    TextIndex (UTF-8/UTF-16/character offsets), bidi_class, paragraph_levels (at a
-//                given paragraph level), line_levels / apply_rule_l1 (rule L1), visual_order (rule
-//                L2), script_runs, grapheme and line-break boundaries, word_at.
+//   itemize.h    TextIndex (UTF-8/UTF-16/character offsets), bidi_class, paragraph_levels /
+//                char_levels (at a given paragraph level), line_levels / apply_rule_l1 (rule L1),
+//                visual_order (rule L2), order_line (a line's runs in display order: rule L1,
+//                then rule L2; the one reordering of the text engine and of the interface
+//                texts' bidirectional layout), script_runs, grapheme and line-break boundaries,
+//                word_at.
 //   text.h       TextFormat (font, optional colour, rtl, bidi, wrap width) and LaidOutText: rows,
 //                glyphs (position, char_index, font key via fonts(), glyph_id), one CharBox per
 //                character, layout rect, ink bounds, caret_at / caret_rect / selection_rects;
@@ -46,6 +49,19 @@
 //                show_tooltip, frame, scroll_area / scroll_area_rows with ScrollState in memory.
 //   runner.h     run_native(name, NativeOptions, creator) with App::update / raw_input_hook.
 //   headless.h   HeadlessRunner: frames without a window or OpenGL, injected input and clock.
+//
+// Inside (src/)
+//   text_engine  TextEngine: the LRU cache in front of a Layouter, whose stages are the font of
+//                each character, then per paragraph its levels, items, shaping, clusters and
+//                rows, and per row order_line and the placing of glyphs and character boxes;
+//                the ink box last.
+//   text_edit    TextEditor: one frame of a text field in stages (allocate and lay out, pointer,
+//                keys and typed text, caret in view, paint).
+//   runner       run_native: configure_sdl, start_video, open_window, then the FrameLoop (wait
+//                for events, a frame's input, update, render, swap).
+//   font_registry, glyph_atlas, context_impl, textures, window_system_exit: faces by key,
+//                the glyph atlas, the context's frame state, where textures live, how the
+//                process ends when its window system goes away.
 //
 // A frame (inside App::update or a HeadlessRunner body):
 //   void update(gui::Context& ctx) {

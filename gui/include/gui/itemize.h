@@ -105,6 +105,23 @@ void apply_rule_l1(const TextIndex& index, std::size_t begin, std::size_t end,
 // level or above is reversed).
 std::vector<std::size_t> visual_order(std::span<const std::uint8_t> levels);
 
+// One line made ready for display, the one reordering every layout uses. The line is the
+// characters [begin, end) of `index`; `levels` are their resolved paragraph levels, one per
+// character of the line; `unit_starts` are the first characters of the caller's units (runs it
+// lays out apart), in logical order, the first at or before `begin`. Rule L1 moves the line's
+// trailing white space and separators to `paragraph_level` (0 or 1), the line is cut where a
+// unit ends or the level changes, and the runs come back in display order from left to right
+// (rule L2). Characters are never reordered within a run.
+struct LineRun {
+  std::size_t unit = 0;   // index into unit_starts
+  std::size_t begin = 0;  // characters [begin, end) of the index, logical order
+  std::size_t end = 0;
+  std::uint8_t level = 0;  // after rule L1
+};
+std::vector<LineRun> order_line(const TextIndex& index, std::size_t begin, std::size_t end,
+                                std::span<const std::uint8_t> levels, std::uint8_t paragraph_level,
+                                std::span<const std::size_t> unit_starts);
+
 // Maximal runs of one script, in bytes; Common and Inherited characters join the run before
 // them (or the one after, at the start). `script` is ICU's UScriptCode.
 struct ScriptRun {

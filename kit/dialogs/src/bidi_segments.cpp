@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "gui/itemize.h"
 
 namespace tolvane {
 namespace {
@@ -113,28 +114,12 @@ std::vector<BidiSegment> bidi_segments(std::string_view text, bool rtl_base) {
 }
 
 std::vector<std::size_t> bidi_visual_order(std::span<const BidiSegment> segments, bool rtl_base) {
+  // Left-to-right segments of a right-to-left line sit one level above it.
   std::vector<std::uint8_t> levels;
   levels.reserve(segments.size());
   for (const BidiSegment& segment : segments)
     levels.push_back(segment.rtl ? 1 : (rtl_base ? 2 : 0));
-
-  std::vector<std::size_t> order(segments.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const std::uint8_t highest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
-  for (std::uint8_t level = highest; level >= 1; --level) {
-    for (std::size_t i = 0; i < order.size();) {
-      if (levels[order[i]] < level) {
-        ++i;
-        continue;
-      }
-      std::size_t end = i;
-      while (end < order.size() && levels[order[end]] >= level) ++end;
-      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
-                   order.begin() + static_cast<std::ptrdiff_t>(end));
-      i = end;
-    }
-  }
-  return order;
+  return gui::visual_order(levels);
 }
 
 void push_mirrored(std::string_view text, std::string& out) {
