@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -84,6 +85,18 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
 
 constexpr auto kEveryEntry = [](const std::filesystem::path&, const CachedFile&) { return true; };
 
+// Two lists in path order made one, in path order.
+std::vector<SkippedFile> merge_skipped_files(std::vector<SkippedFile> cached,
+                                             const std::vector<SkippedFile>& left_out) {
+  if (left_out.empty()) return cached;
+  std::vector<SkippedFile> out;
+  out.reserve(cached.size() + left_out.size());
+  std::merge(std::make_move_iterator(cached.begin()), std::make_move_iterator(cached.end()),
+             left_out.begin(), left_out.end(), std::back_inserter(out),
+             [](const SkippedFile& a, const SkippedFile& b) { return PathLess{}(a.path, b.path); });
+  return out;
+}
+
 bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
   const auto now = read_stamp(path);
   return now && *now == stored;
@@ -162,17 +175,24 @@ class Run {
     std::uint64_t skipped = walk.errors;
     bool limit = walk.limit_reached;
 
-    // 7. Indexing.
+    // 7. Indexing. Files left out for a limit are listed among the skipped files, each counted
+    // once, so that the count and the list agree.
     EntryBudget budget;
+    std::vector<SkippedFile> left_out;
     MonoTime progress_timer = clock_.now();
     bool first_progress = true;
     std::uint64_t fresh_faces = 0;
     const std::uint64_t total = walk.files.size();
     std::uint64_t i = 0;
-    for (const auto& path : walk.files) {
+    for (auto it = walk.files.begin(); it != walk.files.end(); ++it) {
+      const std::filesystem::path& path = *it;
       if (clock_.now() - scan_started > ScanLimits::time_budget) {
         skipped = saturating_add(skipped, total - i);
         limit = true;
+        for (; it != walk.files.end(); ++it) {
+          const auto stamp = read_stamp(*it);
+          left_out.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
+        }
         break;
       }
       const std::uint64_t position = i++;
@@ -200,8 +220,9 @@ class Run {
         fresh_faces += faces;
         if (faceless) skipped = saturating_add(skipped, 1);
       } else {
-        skipped = saturating_add(skipped, faceless ? 2 : 1);
+        skipped = saturating_add(skipped, 1);
         limit = true;
+        left_out.push_back({SkipReason::left_out(), path, stamp->size});
       }
       const MonoTime now = clock_.now();
       const bool due = (position + 1) % 32 == 0 || (first_progress && fresh_faces > 15) ||
@@ -226,7 +247,8 @@ class Run {
     // 10. Final messages.
     std::optional<std::string> warning =
         join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
-    if (!send(SkippedFiles{collect_skipped_files(fresh.files)})) return;
+    if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh.files), left_out)}))
+      return;
     // The new cache ends here, so the final library takes its records instead of copies.
     send(FaceLibrary{unique_faces<true>(fresh.files, kEveryEntry), std::move(warning),
                      saturating_add(skipped, bad_dirs_)});
@@ -279,7 +301,9 @@ class Run {
       }
     }
     entry.partial_missing = collect_partial_missing(entry.faces);
-    entry.encoded_size = measure_cached_file(entry);
+    const EntryMeasure measure = measure_cache_entry(entry);
+    entry.encoded_size = measure.encoded_size;
+    entry.encoded_nodes = measure.encoded_nodes;
     return entry;
   }
 
@@ -307,6 +331,7 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
   switch (reason.kind) {
     case SkipReason::Kind::InvalidFont: return "InvalidFont";
     case SkipReason::Kind::PathNotUtf8: return "PathNotUtf8";
+    case SkipReason::Kind::LeftOut: return "LeftOut";
     case SkipReason::Kind::TooLarge: break;
   }
   return fmt::format("TooLarge {{ limit_bytes: {} }}", reason.limit_bytes);

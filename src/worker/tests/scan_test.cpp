@@ -312,6 +312,49 @@ TEST(ScanWorker, TimeLimitSkipsTheRest) {
   EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 3}));
 }
 
+TEST(ScanWorker, TimeLimitListsTheFilesNotHandled) {
+  ScanSetup s;
+  for (int i = 0; i < 3; ++i) add_font(s.fonts / fmt::format("f{}.ttf", i), "F");
+  JumpingClock clock(6);  // as above: the time runs out at the first file
+  s.clock = &clock;
+  const auto messages = s.run();
+  const auto skipped = all_of<SkippedFiles>(messages).back().files;
+  ASSERT_EQ(skipped.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(skipped[i], (SkippedFile{SkipReason::left_out(), s.fonts / fmt::format("f{}.ttf", i),
+                                       fs::file_size(s.fonts / fmt::format("f{}.ttf", i))}));
+}
+
+TEST(ScanWorker, FilesLeftOutAtALimitAreListedAndCountedOnce) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "b.ttf", "Beta");
+  testing::write_file(s.fonts / "c.otf", "not a font");
+  s.run();
+  // Cached entries are reused with their stored sizes: two that no budget takes.
+  LoadedCache loaded = load_font_cache(s.data);
+  ASSERT_EQ(loaded.cache.files.size(), 3u);
+  for (const char* name : {"a.ttf", "c.otf"})
+    loaded.cache.files.at(s.fonts / name).encoded_size = CacheLimits::kEntryBudgetLimit;
+  testing::write_file(s.data / "font-index.json", write_cache_json(loaded.cache.files).value());
+
+  const auto messages = s.run();
+  const auto& library = std::get<FaceLibrary>(messages.back());
+  ASSERT_EQ(library.faces.size(), 1u);
+  EXPECT_EQ(*library.faces[0].names.family, "Beta");
+  EXPECT_EQ(library.warning,
+            "The font scan reached its time, count, or metadata limit; some fonts were skipped");
+  const auto skipped = all_of<SkippedFiles>(messages).back().files;
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedFile{SkipReason::left_out(), s.fonts / "a.ttf",
+                                     fs::file_size(s.fonts / "a.ttf")}));
+  EXPECT_EQ(skipped[1], (SkippedFile{SkipReason::left_out(), s.fonts / "c.otf", 10}));
+  EXPECT_EQ(skip_reason_debug_text(skipped[0].reason), "LeftOut");
+  EXPECT_EQ(library.skipped, skipped.size());
+  // Not saved: the next scan parses them again.
+  EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
+}
+
 TEST(ScanWorker, DuplicateFilesShowTheFirstPathOnly) {
   ScanSetup s;
   add_font(s.fonts / "a/copy.ttf", "Same");
