@@ -72,11 +72,11 @@ void take_face_library(AppState& state, FaceLibrary library) {
   if (state.preview && state.preview->face < state.faces.size()) {
     previewed = state.faces[state.preview->face].id;
   }
-  std::vector<FaceRecord> faces = std::move(library.faces);
-  if (faces.size() >= 2) sort_face_list(faces);
-  state.search_index = build_search_index(face_search_entries(faces));
-  state.families = build_families(faces, state.show_system_private_fonts);
-  state.faces = std::move(faces);
+  LibraryModel model =
+      build_library_model(std::move(library.faces), state.show_system_private_fonts);
+  state.search_index = std::move(model.search_index);
+  state.families = std::move(model.families);
+  state.faces = std::move(model.faces);
 
   if (state.focused_face) {
     const auto found = find_face_in_families(state.faces, state.families, *state.focused_face);
