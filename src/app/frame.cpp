@@ -77,6 +77,7 @@ void take_face_library(AppState& state, FaceLibrary library) {
   state.search_index = std::move(model.search_index);
   state.families = std::move(model.families);
   state.faces = std::move(model.faces);
+  ++state.library_version;
 
   if (state.focused_face) {
     const auto found = find_face_in_families(state.faces, state.families, *state.focused_face);
@@ -335,7 +336,7 @@ void update_frame(AppState& state, gui::Context& ctx) {
   drain_preview_replies(state.preview_fonts, ctx);
   if (state.preview_fonts.generation != state.preview_generation_seen) {
     state.preview_generation_seen = state.preview_fonts.generation;
-    state.rows_dirty = true;
+    state.cards_stale = true;
   }
 
   state.preview_fonts.requested.clear();
