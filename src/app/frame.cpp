@@ -68,6 +68,10 @@ void take_startup_data(AppState& state, StartupData data) {
 }
 
 void take_face_library(AppState& state, FaceLibrary library) {
+  state.scan_skipped = library.skipped;
+  if (library.warning) state.notice = std::move(library.warning);
+  // The same faces as the library taken before: the model built from them stands.
+  if (library.unchanged) return;
   std::optional<FaceId> previewed;
   if (state.preview && state.preview->face < state.faces.size()) {
     previewed = state.faces[state.preview->face].id;
@@ -96,9 +100,7 @@ void take_face_library(AppState& state, FaceLibrary library) {
       state.preview.reset();
     }
   }
-  state.scan_skipped = library.skipped;
   state.rows_dirty = true;
-  if (library.warning) state.notice = std::move(library.warning);
 }
 
 void take_skipped_files(AppState& state, SkippedFiles skipped) {

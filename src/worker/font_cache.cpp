@@ -248,8 +248,14 @@ void write_cached_file_json(json::Writer& out, const CachedFile& entry) {
 }
 
 json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
+  // Room for the whole text at once, as the entry budget counts it: a library of tens of
+  // megabytes would otherwise hold its old and its grown buffer at the same time.
+  std::uint64_t bound = CacheLimits::kEntryBudgetStart;
+  for (const auto& [path, entry] : files)
+    bound =
+        saturating_add(bound, saturating_add(entry.encoded_size, 6 * path.native().size() + 16));
   std::string out;
-  out.reserve(128);
+  out.reserve(static_cast<std::size_t>(std::min(bound, CacheLimits::kFileBytes + 1)));
   json::Writer w(out);
   w.begin_object();
   w.key("schema");

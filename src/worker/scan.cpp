@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/parallel.h"
 #include "base/utf8.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
@@ -45,14 +46,21 @@ bool under_any_root(const std::filesystem::path& path,
   return false;
 }
 
-// The faces of the chosen entries in path order, each FaceId once: the first path wins. The
-// result is sized once and its records are copied, or moved out of the entries when `Take`.
+// Fewer stamps than these are not worth a thread of their own.
+constexpr std::size_t kStampsPerRange = 64;
+constexpr std::size_t kStampBatch = 512;
+
+// The faces of the chosen entries (chosen(entry's place in path order, path, entry)) in path
+// order, each FaceId once: the first path wins. The result is sized once and its records are
+// copied, or moved out of the entries when `Take`.
 template <bool Take, class Files, class Chosen>
 std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
   using Face = std::conditional_t<Take, FaceRecord, const FaceRecord>;
   std::vector<Face*> faces;
+  std::size_t place = 0;
   for (auto& [path, entry] : files) {
-    if (entry.faces.empty() || !chosen(path, entry)) continue;
+    const std::size_t at = place++;
+    if (entry.faces.empty() || !chosen(at, path, entry)) continue;
     for (Face& face : entry.faces) faces.push_back(&face);
   }
   // Sorting the places by identity, then by position, puts the first of each FaceId at the
@@ -83,7 +91,19 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
   return out;
 }
 
-constexpr auto kEveryEntry = [](const std::filesystem::path&, const CachedFile&) { return true; };
+constexpr auto kEveryEntry = [](std::size_t, const std::filesystem::path&, const CachedFile&) {
+  return true;
+};
+
+// The current stamps of the paths, read on all cores.
+std::vector<Result<Stamp, IoError>> read_stamps(
+    const std::vector<const std::filesystem::path*>& paths) {
+  std::vector<Result<Stamp, IoError>> stamps(paths.size());
+  parallel_ranges(paths.size(), kStampsPerRange, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) stamps[k] = read_stamp(*paths[k]);
+  });
+  return stamps;
+}
 
 // Two lists in path order made one, in path order.
 std::vector<SkippedFile> merge_skipped_files(std::vector<SkippedFile> cached,
@@ -153,15 +173,31 @@ class Run {
     std::vector<SkippedFile> cached_skips = collect_skipped_files(old.files, roots);
     const std::uint64_t cached_skip_count = cached_skips.size();
     if (!send(SkippedFiles{std::move(cached_skips)})) return;
+    // The snapshot: the entries under a root whose files still have their stamps.
+    std::vector<const std::filesystem::path*> under_roots;
+    std::vector<std::size_t> stamp_of(old.files.size(), SIZE_MAX);
+    std::size_t place = 0;
+    for (const auto& [path, entry] : old.files) {
+      const std::size_t at = place++;
+      if (entry.faces.empty() || !under_any_root(path, roots)) continue;
+      stamp_of[at] = under_roots.size();
+      under_roots.push_back(&path);
+    }
+    const std::vector<Result<Stamp, IoError>> current = read_stamps(under_roots);
+    bool snapshot_sent = false;
     std::vector<FaceRecord> snapshot = unique_faces<false>(
-        std::as_const(old.files), [&](const std::filesystem::path& path, const CachedFile& entry) {
-          return under_any_root(path, roots) && stamp_still(path, entry.stamp);
+        std::as_const(old.files),
+        [&](std::size_t at, const std::filesystem::path&, const CachedFile& entry) {
+          if (stamp_of[at] == SIZE_MAX) return false;
+          const auto& now = current[stamp_of[at]];
+          return now && *now == entry.stamp;
         });
     if (!snapshot.empty()) {
       if (!send(FaceLibrary{std::move(snapshot), cache_warning,
                             saturating_add(cached_skip_count, bad_dirs_)}))
         return;
       library_sent_ = true;
+      snapshot_sent = true;
     }
 
     // 5. The scan clock starts.
@@ -184,6 +220,10 @@ class Run {
     std::uint64_t fresh_faces = 0;
     const std::uint64_t total = walk.files.size();
     std::uint64_t i = 0;
+    // The stamps are read on all cores a batch ahead of the files they belong to.
+    std::vector<const std::filesystem::path*> batch;
+    std::vector<Result<Stamp, IoError>> stamps;
+    std::size_t in_batch = 0;
     for (auto it = walk.files.begin(); it != walk.files.end(); ++it) {
       const std::filesystem::path& path = *it;
       if (clock_.now() - scan_started > ScanLimits::time_budget) {
@@ -196,7 +236,14 @@ class Run {
         break;
       }
       const std::uint64_t position = i++;
-      const auto stamp = read_stamp(path);
+      if (in_batch == stamps.size()) {
+        batch.clear();
+        for (auto next = it; next != walk.files.end() && batch.size() < kStampBatch; ++next)
+          batch.push_back(&*next);
+        stamps = read_stamps(batch);
+        in_batch = 0;
+      }
+      const Result<Stamp, IoError> stamp = std::move(stamps[in_batch++]);
       if (!stamp) {
         skipped = saturating_add(skipped, 1);
         continue;
@@ -249,9 +296,10 @@ class Run {
         join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
     if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh.files), left_out)}))
       return;
-    // The new cache ends here, so the final library takes its records instead of copies.
+    // The new cache ends here, so the final library takes its records instead of copies. A
+    // clean cache is the old one whole, every file found with its stamp: the snapshot again.
     send(FaceLibrary{unique_faces<true>(fresh.files, kEveryEntry), std::move(warning),
-                     saturating_add(skipped, bad_dirs_)});
+                     saturating_add(skipped, bad_dirs_), snapshot_sent && !fresh.dirty});
   }
 
  private:

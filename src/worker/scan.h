@@ -45,6 +45,9 @@ struct FaceLibrary {
   std::vector<FaceRecord> faces;
   std::optional<std::string> warning;
   std::uint64_t skipped = 0;
+  // Set on a scan's final library when its faces are exactly those of the cached snapshot the
+  // same scan sent first (the library did not change): what was built from it still holds.
+  bool unchanged = false;
 };
 
 struct SkipReason {

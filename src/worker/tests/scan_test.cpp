@@ -168,6 +168,25 @@ TEST(ScanWorker, WarmRunSendsTheSnapshotFirstAndDoesNotRewriteTheCache) {
   EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
 }
 
+TEST(ScanWorker, OnlyAWarmRunOverAnUnchangedLibrarySaysItsFinalLibraryIsUnchanged) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "b.ttf", "Beta");
+  const auto final_of = [](const std::vector<WorkerMessage>& m) {
+    return std::get<FaceLibrary>(m.back());
+  };
+  EXPECT_FALSE(final_of(s.run()).unchanged);  // cold: no snapshot
+  const auto warm = s.run();
+  EXPECT_FALSE(std::get<FaceLibrary>(warm[2]).unchanged);  // the snapshot itself
+  EXPECT_TRUE(final_of(warm).unchanged);
+  EXPECT_EQ(final_of(warm).faces, std::get<FaceLibrary>(warm[2]).faces);
+  add_font(s.fonts / "c.ttf", "Gamma");  // a new file
+  EXPECT_FALSE(final_of(s.run()).unchanged);
+  fs::remove(s.fonts / "c.ttf");  // a cached file gone
+  EXPECT_FALSE(final_of(s.run()).unchanged);
+  EXPECT_TRUE(final_of(s.run()).unchanged);
+}
+
 TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {
   ScanSetup s;
   const fs::path big = s.fonts / "big.ttf";
