@@ -453,7 +453,10 @@ void run_scan(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const
 void scan_thread_main(DataDir data_dir, Sender<WorkerMessage> sender, RepaintHandle repaint,
                       ScanOptions options) {
   run_scan(repaint, sender, data_dir, options);
-  // The sender and the repaint handle go with this frame: the interface sees the channel close.
+  // The channel closes with the sender. The interface sees that only in a frame, and the frame
+  // that took the last message may have run before: one more repaint brings the frame.
+  { const Sender<WorkerMessage> closing = std::move(sender); }
+  repaint.request_repaint();
 }
 
 Receiver<WorkerMessage> spawn_scan_worker(RepaintHandle repaint, DataDir data_dir,

@@ -115,6 +115,19 @@ TEST(ScanWorker, EmptySetup) {
   EXPECT_TRUE(fs::exists(s.data / "profile.json"));
 }
 
+TEST(ScanWorker, AskForARepaintOnceTheChannelIsClosed) {
+  // One repaint after each message, and one more after the sender is gone: the frame that
+  // follows it sees the closed channel, however early the frame of the last message ran.
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  std::atomic<int> repaints{0};
+  auto rx = spawn_scan_worker(RepaintHandle([&] { ++repaints; }), s.data, s.options());
+  int messages = 0;
+  while (rx.recv()) ++messages;
+  for (int i = 0; i < 500 && repaints.load() < messages + 1; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(repaints.load(), messages + 1);
+}
+
 TEST(ScanWorker, NoDataDirectory) {
   ScanSetup s;
   add_font(s.fonts / "a.ttf", "Alpha");
