@@ -1,13 +1,17 @@
-// The library model on a synthetic library of 20,000 faces shaped like installed ones: the
-// face-library step of the per-frame update (sort, search entries, search index, families)
-// and one search-box query, which must fit in a frame.
+// The library model on 20,000 faces: the face-library step of the per-frame update (sort,
+// search entries, search index, families; target at most 100 ms on the installed fonts' records)
+// and one search-box query, which must fit in a frame. Two libraries: the records of the
+// installed fonts repeated with renamed families, as bench/make_library copies them (argument
+// 1, "installed"), and a synthetic one (argument 0).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "installed_library.h"
 #include "model/library.h"
 #include "test_support/face_records.h"
 
@@ -71,9 +75,24 @@ std::vector<FaceRecord> synthetic_library() {
   return faces;
 }
 
-const std::vector<FaceRecord>& unsorted_library() {
+const std::vector<FaceRecord>& synthetic_unsorted() {
   static const std::vector<FaceRecord>& faces = *new std::vector<FaceRecord>(synthetic_library());
   return faces;
+}
+
+// The installed fonts' records, repeated to 20,000 faces in a shuffled order.
+const std::vector<FaceRecord>& installed_unsorted() {
+  static const std::vector<FaceRecord>& faces = *[] {
+    auto* out =
+        new std::vector<FaceRecord>(bench::repeated_library(bench::installed_records(), kFaces));
+    std::shuffle(out->begin(), out->end(), std::mt19937(7));
+    return out;
+  }();
+  return faces;
+}
+
+const std::vector<FaceRecord>& unsorted_library(std::int64_t installed = 0) {
+  return installed != 0 ? installed_unsorted() : synthetic_unsorted();
 }
 
 struct Model {
@@ -84,18 +103,25 @@ struct Model {
 
 // What the per-frame update does with a face library.
 void face_library_step(Model& m) {
-  sort_face_list(m.faces);
-  m.index = build_search_index(face_search_entries(m.faces));
-  m.families = build_families(m.faces, false);
+  LibraryModel built = build_library_model(std::move(m.faces), false);
+  m.faces = std::move(built.faces);
+  m.index = std::move(built.search_index);
+  m.families = std::move(built.families);
 }
 
-const Model& built_model() {
-  static const Model& model = *[] {
-    auto* m = new Model{unsorted_library(), {}, {}};
+const Model& built_model(std::int64_t installed = 0) {
+  static const Model& synthetic = *[] {
+    auto* m = new Model{unsorted_library(0), {}, {}};
     face_library_step(*m);
     return m;
   }();
-  return model;
+  if (installed == 0) return synthetic;
+  static const Model& real = *[] {
+    auto* m = new Model{unsorted_library(1), {}, {}};
+    face_library_step(*m);
+    return m;
+  }();
+  return real;
 }
 
 // The step itself; dropping the previous model (freeing its items, index and families) is
@@ -104,7 +130,7 @@ void BM_FaceLibraryStep(benchmark::State& state) {
   Model m;
   for (auto _ : state) {
     state.PauseTiming();
-    m = Model{unsorted_library(), {}, {}};
+    m = Model{unsorted_library(state.range(0)), {}, {}};
     state.ResumeTiming();
     face_library_step(m);
     benchmark::DoNotOptimize(m.families.data());
@@ -116,53 +142,66 @@ void BM_FaceLibraryStep(benchmark::State& state) {
   state.counters["families"] = static_cast<double>(m.families.size());
   state.counters["aliases_per_face"] = static_cast<double>(aliases) / m.faces.size();
 }
-BENCHMARK(BM_FaceLibraryStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceLibraryStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DropModel(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto m = std::make_unique<Model>(Model{unsorted_library(), {}, {}});
+    auto m = std::make_unique<Model>(Model{unsorted_library(state.range(0)), {}, {}});
     face_library_step(*m);
     state.ResumeTiming();
     m.reset();
   }
 }
-BENCHMARK(BM_DropModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SortFaceList(benchmark::State& state) {
   std::vector<FaceRecord> faces;
   for (auto _ : state) {
     state.PauseTiming();
-    faces = unsorted_library();
+    faces = unsorted_library(state.range(0));
     state.ResumeTiming();
     sort_face_list(faces);
   }
 }
-BENCHMARK(BM_SortFaceList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFaceList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The parts of the step; each also drops what it built.
 void BM_SearchEntries(benchmark::State& state) {
-  const Model& m = built_model();
+  const Model& m = built_model(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(face_search_entries(m.faces));
 }
-BENCHMARK(BM_SearchEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The search entries and the index built from them.
 void BM_SearchIndex(benchmark::State& state) {
-  const Model& m = built_model();
+  const Model& m = built_model(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(build_search_index(face_search_entries(m.faces)));
 }
-BENCHMARK(BM_SearchIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The index alone, from entries made before.
+void BM_BuildIndex(benchmark::State& state) {
+  const Model& m = built_model(state.range(0));
+  const std::vector<SearchItem> entries = face_search_entries(m.faces);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<SearchItem> items = entries;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(build_search_index(std::move(items)));
+  }
+}
+BENCHMARK(BM_BuildIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFamilies(benchmark::State& state) {
-  const Model& m = built_model();
+  const Model& m = built_model(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(build_families(m.faces, false));
 }
-BENCHMARK(BM_BuildFamilies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFamilies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One search-box query as the central panel runs it.
-void BM_Query(benchmark::State& state, const char* text) {
-  const Model& m = built_model();
+void BM_Query(benchmark::State& state, const char* text, std::int64_t installed = 0) {
+  const Model& m = built_model(installed);
   std::size_t found = 0;
   for (auto _ : state) {
     const auto families = run_search_query(m.index, text, m.faces.size(), m.families);
@@ -179,6 +218,9 @@ BENCHMARK_CAPTURE(BM_Query, arabic_word, "العربية")->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_Query, four_words, "kalori sans bold italic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, four_words_no_match, "qzx wvj kyp fmb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, words_and_language, "sans bold lang:ar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, installed_family, "dejavu", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, installed_style, "naskh", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, installed_one_letter, "a", 1)->Unit(benchmark::kMillisecond);
 
 // For comparison: one pass of the plain reading, score_item over every alias of every face
 // (a word that matches nothing then takes three such passes).

@@ -34,6 +34,20 @@
 
 namespace tolvane {
 
+// What every card model depends on besides the previews of its lines: while these stay the
+// same, only the cards whose previews changed are laid out again.
+struct CardInputs {
+  std::uint64_t library_version = 0;
+  std::size_t families = 0;
+  float card_width = 0.0f;
+  float sample_size = 0.0f;
+  bool english = true;
+  std::vector<std::string> profile_codes;
+  std::uint8_t max_sample_lines = 0;
+
+  bool operator==(const CardInputs&) const = default;
+};
+
 struct AppState {
   Profile profile;                    // replaced by the first StartupData, edited by Preferences
   std::vector<FaceRecord> faces;      // face order; replaced by each FaceLibrary
@@ -51,11 +65,12 @@ struct AppState {
   std::optional<PreviewState> preview;                     // the open preview
   std::set<std::string> collapsed_sections;                // folded section keys
   std::vector<GridRow> grid_rows;
-  std::vector<float> row_offsets;       // bottom of each grid row
-  std::vector<CardModel> card_models;   // one per family
-  std::optional<CaptureState> capture;  // while the screenshot tour runs
-  std::optional<Splash> splash;         // until the splash has finished
-  MonoTime started_at;                  // zero of the start-up trace
+  std::vector<float> row_offsets;                // bottom of each grid row
+  std::vector<CardModel> card_models;            // one per family
+  std::optional<CardInputs> cards_laid_out_for;  // what card_models were made from
+  std::optional<CaptureState> capture;           // while the screenshot tour runs
+  std::optional<Splash> splash;                  // until the splash has finished
+  MonoTime started_at;                           // zero of the start-up trace
   std::optional<std::uint64_t> first_frame_ms;
   bool trace_startup = false;  // AMBREL_TRACE_STARTUP is exactly "1"
   bool interactive_reported = false;
@@ -68,6 +83,7 @@ struct AppState {
   std::uint64_t visible_cards = 0;                                  // cards drawn in this frame
   std::size_t grid_columns = 0;
   std::uint64_t preview_generation_seen = 0;
+  std::uint64_t library_version = 0;  // grows whenever faces or families are replaced
   float sample_size = 16.0f;
   float card_width = 0.0f;
   bool english = true;  // the interface language; English at every start, never saved
@@ -80,6 +96,7 @@ struct AppState {
   bool about_open = false;
   bool licences_open = false;
   bool rows_dirty = true;
+  bool cards_stale = false;  // previews changed: the cards that show them are laid out again
   bool scroll_to_selection = false;
   bool scroll_to_top = false;
   NavView nav_view = kDefaultNavView;

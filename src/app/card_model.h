@@ -41,6 +41,9 @@ struct SampleLine {
   std::size_t face = 0;         // the face whose font shows the line
   gui::Rect rect;
   float font_size = 0.0f;
+  // The preview of `face` when the line was laid out (line_preview_status): a line whose face
+  // changed since is laid out again.
+  std::int16_t preview_status = 0;
 };
 
 struct CardModel {

@@ -106,7 +106,11 @@ void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context
     state.card_width = metrics.card_width;
     state.rows_dirty = true;
   }
-  if (state.rows_dirty) rebuild_library_rows(state, ui);
+  if (state.rows_dirty) {
+    rebuild_library_rows(state, ui);
+  } else if (state.cards_stale) {
+    refresh_library_cards(state, ui);
+  }
 
   keyboard_navigation(state, ctx);
   family_grid(state, ui);

@@ -264,6 +264,12 @@ void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float&
   chip_row(english, measure, placed, y, std::move(chips), content_width);
 }
 
+std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
+  if (preview_family(fonts, id)) return kPreviewInstalled;
+  if (const auto code = preview_error_code(fonts, id)) return static_cast<std::int16_t>(*code);
+  return kPreviewLoading;
+}
+
 std::string preview_message(const AppState& state, std::size_t face) {
   if (face < state.faces.size()) {
     if (const auto code = preview_error_code(state.preview_fonts, state.faces[face].id)) {
@@ -325,6 +331,7 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
     line.face = face_index;
 
     const std::optional<gui::FontFamily> font = preview_family(state.preview_fonts, face.id);
+    line.preview_status = line_preview_status(state.preview_fonts, face.id);
     std::optional<CatalogueSample> sample;
     if (font) {
       sample = catalogue_sample(ctx, *font, *language);

@@ -5,6 +5,7 @@
 // in view (family_card). Also the text helpers every library panel shortens its texts with.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,13 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
 // frame (the pointer is over the heading pinned above it).
 void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_t row,
                  std::size_t column, std::size_t family, bool ignore_pointer = false);
+
+// What a card line shows of a face's preview: its installed font (kPreviewInstalled), the
+// failure's code, or the loading message (kPreviewLoading). The card body reads nothing else
+// of the previews.
+inline constexpr std::int16_t kPreviewInstalled = -1;
+inline constexpr std::int16_t kPreviewLoading = -2;
+std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id);
 
 // The line a card shows in place of a sample whose font is not there: the failure's text, or
 // "Loading preview…".

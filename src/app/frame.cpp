@@ -68,15 +68,20 @@ void take_startup_data(AppState& state, StartupData data) {
 }
 
 void take_face_library(AppState& state, FaceLibrary library) {
+  state.scan_skipped = library.skipped;
+  if (library.warning) state.notice = std::move(library.warning);
+  // The same faces as the library taken before: the model built from them stands.
+  if (library.unchanged) return;
   std::optional<FaceId> previewed;
   if (state.preview && state.preview->face < state.faces.size()) {
     previewed = state.faces[state.preview->face].id;
   }
-  std::vector<FaceRecord> faces = std::move(library.faces);
-  if (faces.size() >= 2) sort_face_list(faces);
-  state.search_index = build_search_index(face_search_entries(faces));
-  state.families = build_families(faces, state.show_system_private_fonts);
-  state.faces = std::move(faces);
+  LibraryModel model =
+      build_library_model(std::move(library.faces), state.show_system_private_fonts);
+  state.search_index = std::move(model.search_index);
+  state.families = std::move(model.families);
+  state.faces = std::move(model.faces);
+  ++state.library_version;
 
   if (state.focused_face) {
     const auto found = find_face_in_families(state.faces, state.families, *state.focused_face);
@@ -95,9 +100,7 @@ void take_face_library(AppState& state, FaceLibrary library) {
       state.preview.reset();
     }
   }
-  state.scan_skipped = library.skipped;
   state.rows_dirty = true;
-  if (library.warning) state.notice = std::move(library.warning);
 }
 
 void take_skipped_files(AppState& state, SkippedFiles skipped) {
@@ -335,7 +338,7 @@ void update_frame(AppState& state, gui::Context& ctx) {
   drain_preview_replies(state.preview_fonts, ctx);
   if (state.preview_fonts.generation != state.preview_generation_seen) {
     state.preview_generation_seen = state.preview_fonts.generation;
-    state.rows_dirty = true;
+    state.cards_stale = true;
   }
 
   state.preview_fonts.requested.clear();

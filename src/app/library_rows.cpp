@@ -73,7 +73,73 @@ std::optional<std::pair<std::size_t, std::size_t>> refind_focus(
   return std::pair{chosen.row, chosen.column};
 }
 
+CardInputs card_inputs(const AppState& state) {
+  CardInputs inputs;
+  inputs.library_version = state.library_version;
+  inputs.families = state.families.size();
+  inputs.card_width = state.card_width;
+  inputs.sample_size = state.sample_size;
+  inputs.english = state.english;
+  inputs.profile_codes.reserve(state.profile.entries.size());
+  for (const ProfileEntry& entry : state.profile.entries)
+    inputs.profile_codes.push_back(entry.code);
+  inputs.max_sample_lines = state.profile.max_sample_lines;
+  return inputs;
+}
+
+// Whether a line of the card shows its face's preview otherwise than when it was laid out.
+bool card_preview_changed(const AppState& state, const CardModel& card) {
+  for (const SampleLine& line : card.lines) {
+    if (line.face >= state.faces.size()) continue;
+    if (line_preview_status(state.preview_fonts, state.faces[line.face].id) != line.preview_status)
+      return true;
+  }
+  return false;
+}
+
+// Every card when what they all depend on changed; otherwise only the cards whose previews
+// changed, which gives the same models as laying them all out again. Returns whether a card's
+// height changed.
+bool lay_out_cards(AppState& state, gui::Ui& ui) {
+  TextMeasure measure(ui.ctx());
+  CardInputs inputs = card_inputs(state);
+  if (state.cards_laid_out_for != inputs || state.card_models.size() != state.families.size()) {
+    state.card_models.clear();
+    state.card_models.reserve(state.families.size());
+    for (std::size_t f = 0; f < state.families.size(); ++f) {
+      state.card_models.push_back(family_card_body(state, measure, f, state.card_width));
+    }
+    state.cards_laid_out_for = std::move(inputs);
+    state.cards_stale = false;
+    return true;
+  }
+  bool heights = false;
+  for (std::size_t f = 0; f < state.card_models.size(); ++f) {
+    CardModel& card = state.card_models[f];
+    if (!card_preview_changed(state, card)) continue;
+    CardModel fresh = family_card_body(state, measure, f, state.card_width);
+    heights = heights || fresh.height != card.height;
+    card = std::move(fresh);
+  }
+  state.cards_stale = false;
+  return heights;
+}
+
+void measure_rows(AppState& state) {
+  float total = 0.0f;
+  state.row_offsets.clear();
+  state.row_offsets.reserve(state.grid_rows.size());
+  for (const GridRow& row : state.grid_rows) {
+    total += row_height(state, row);
+    state.row_offsets.push_back(total);
+  }
+}
+
 }  // namespace
+
+void refresh_library_cards(AppState& state, gui::Ui& ui) {
+  if (lay_out_cards(state, ui)) measure_rows(state);
+}
 
 GridMetrics grid_metrics(float width) {
   // In floating point first: a negative or not-a-number width must give one column, not a
@@ -94,6 +160,7 @@ std::string section_key(const CatalogueLanguage* language) {
 void rebuild_library_rows(AppState& state, gui::Ui& ui) {
   if (state.families.empty() && !state.faces.empty()) {
     state.families = build_families(state.faces, state.show_system_private_fonts);
+    ++state.library_version;
   }
 
   std::optional<std::string> remembered;
@@ -106,12 +173,7 @@ void rebuild_library_rows(AppState& state, gui::Ui& ui) {
   state.grid_rows.clear();
   state.row_offsets.clear();
 
-  TextMeasure measure(ui.ctx());
-  state.card_models.clear();
-  state.card_models.reserve(state.families.size());
-  for (std::size_t f = 0; f < state.families.size(); ++f) {
-    state.card_models.push_back(family_card_body(state, measure, f, state.card_width));
-  }
+  lay_out_cards(state, ui);
 
   std::vector<std::size_t> candidates =
       run_search_query(state.search_index, state.search_query, state.faces.size(), state.families);
@@ -135,12 +197,7 @@ void rebuild_library_rows(AppState& state, gui::Ui& ui) {
     }
   }
 
-  float total = 0.0f;
-  state.row_offsets.reserve(state.grid_rows.size());
-  for (const GridRow& row : state.grid_rows) {
-    total += row_height(state, row);
-    state.row_offsets.push_back(total);
-  }
+  measure_rows(state);
 
   // Without a selected face no card holds the focus: a cell left behind would point at
   // whatever family now sits there.

@@ -24,8 +24,12 @@ struct GridMetrics {
 GridMetrics grid_metrics(float width);
 
 // Rebuilds card_models, grid_rows and row_offsets, finds the focused card again and clears
-// rows_dirty.
+// rows_dirty. Card models are laid out again only where something they show changed.
 void rebuild_library_rows(AppState& state, gui::Ui& ui);
+
+// After previews changed (cards_stale): lays out again the cards whose lines show a changed
+// preview, and the row offsets when a card's height changed. Clears cards_stale.
+void refresh_library_cards(AppState& state, gui::Ui& ui);
 
 // The key of a section: its catalogue code, or "symbols".
 std::string section_key(const CatalogueLanguage* language);

@@ -92,6 +92,7 @@ void source_badge(gui::Ui& row, std::string_view text) {
 void system_private_toggle(AppState& state, bool value) {
   state.show_system_private_fonts = value;
   state.families = build_families(state.faces, value);
+  ++state.library_version;
   state.preview.reset();  // ends its character-map worker
   state.focused_face.reset();
   state.focused_cell.reset();

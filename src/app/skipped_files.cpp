@@ -19,6 +19,11 @@ constexpr TextKey kHide = 95;
 constexpr TextKey kTooLarge = 102;
 constexpr TextKey kInvalidFont = 104;
 constexpr TextKey kLimit = 106;
+// The reason of a file the scan left out at one of the library's limits; not in the text
+// table, like the status tooltip's labels.
+constexpr std::string_view kLeftOutEnglish =
+    "Not indexed: the library reached the scan's size or time limit.";
+constexpr std::string_view kLeftOutArabic = "لم يُفهرَس: بلغت المكتبة حدّ الفحص في الحجم أو الوقت.";
 constexpr float kRowHeight = 38.0f;
 constexpr float kListHeight = 76.0f;
 constexpr float kLineSize = 11.0f;
@@ -57,6 +62,7 @@ std::string skipped_file_reason(const SkippedFile& file, bool english) {
     case SkipReason::Kind::PathNotUtf8:
       return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
                      : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
+    case SkipReason::Kind::LeftOut: return std::string(english ? kLeftOutEnglish : kLeftOutArabic);
     case SkipReason::Kind::InvalidFont: break;
   }
   return std::string(localized_text(kInvalidFont, english));

@@ -1,13 +1,24 @@
 #include "audit/font_audit.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
+#include "base/memory.h"
+#include "base/parallel.h"
 #include "base/utf8.h"
 #include "fontindex/font_file.h"
 #include "fontindex/limits.h"
@@ -154,8 +165,18 @@ void audit_glyph_pages(AuditReport& report, const AuditedFace& face, FaceMarks& 
   }
 }
 
-void audit_file(AuditReport& report, const std::filesystem::path& path,
-                const AuditOptions& options) {
+void audit_file_into(AuditReport& report, const std::filesystem::path& path,
+                     const AuditOptions& options);
+
+// One file's share of the report: its counters and, in order, its first 64 issues.
+AuditReport audit_file(const std::filesystem::path& path, const AuditOptions& options) {
+  AuditReport report;
+  audit_file_into(report, path, options);
+  return report;
+}
+
+void audit_file_into(AuditReport& report, const std::filesystem::path& path,
+                     const AuditOptions& options) {
   static const Limits& limits = *new Limits{};
   const std::string shown = display_text(path);
   const auto read_failed = [&](const FontIndexError& error) {
@@ -196,6 +217,200 @@ void audit_file(AuditReport& report, const std::filesystem::path& path,
   }
 }
 
+// ---- Worker processes ----------------------------------------------------------------------
+//
+// Each worker takes the next file of the list from a counter the processes share, audits it and
+// writes its part to the parent through a pipe: the file's place, then the part's length and
+// bytes (its 22 counters, its issues). Numbers are 8 bytes in the machine's order: parent and
+// workers are one program.
+
+void put_number(std::string& out, std::uint64_t value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put_number(out, text.size());
+  out.append(text);
+}
+
+std::string encode_part(std::uint64_t place, const AuditReport& part) {
+  std::string body;
+  for (const auto& [key, counter] : kAuditCounters) put_number(body, part.*counter);
+  put_number(body, part.issues.size());
+  for (const AuditIssue& issue : part.issues) {
+    put_text(body, issue.path);
+    put_number(body, issue.face_index ? std::uint64_t{*issue.face_index} + 1 : 0);
+    put_text(body, issue.reason);
+  }
+  std::string record;
+  put_number(record, place);
+  put_number(record, body.size());
+  record += body;
+  return record;
+}
+
+// Reads what encode_part wrote; false when the bytes do not hold a whole part.
+class PartReader {
+ public:
+  explicit PartReader(std::string_view bytes) : bytes_(bytes) {}
+  bool number(std::uint64_t& value) {
+    if (bytes_.size() < sizeof value) return false;
+    std::memcpy(&value, bytes_.data(), sizeof value);
+    bytes_.remove_prefix(sizeof value);
+    return true;
+  }
+  bool text(std::string& out) {
+    std::uint64_t size = 0;
+    if (!number(size) || size > bytes_.size()) return false;
+    out.assign(bytes_.substr(0, size));
+    bytes_.remove_prefix(size);
+    return true;
+  }
+  bool done() const { return bytes_.empty(); }
+
+ private:
+  std::string_view bytes_;
+};
+
+std::optional<AuditReport> decode_part(std::string_view body) {
+  PartReader in(body);
+  AuditReport part;
+  for (const auto& [key, counter] : kAuditCounters)
+    if (!in.number(part.*counter)) return std::nullopt;
+  std::uint64_t issues = 0;
+  if (!in.number(issues) || issues > kAuditIssueLimit) return std::nullopt;
+  for (std::uint64_t i = 0; i < issues; ++i) {
+    AuditIssue issue;
+    std::uint64_t face = 0;
+    if (!in.text(issue.path) || !in.number(face) || !in.text(issue.reason)) return std::nullopt;
+    if (face != 0) issue.face_index = static_cast<std::uint32_t>(face - 1);
+    part.issues.push_back(std::move(issue));
+  }
+  if (!in.done()) return std::nullopt;
+  return part;
+}
+
+// What a worker's heap is readied for: the contexts of a face and the tables they build.
+constexpr std::size_t kWorkerHeapBytes = 24u << 20;
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Only the calling thread runs: a fork leaves no lock behind held by a thread the child lacks.
+bool single_threaded() {
+  std::error_code ec;
+  std::size_t threads = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++threads;
+  return !ec && threads == 1;
+}
+
+[[noreturn]] void worker_main(const std::vector<std::filesystem::path>& paths,
+                              const AuditOptions& options, std::atomic<std::uint64_t>& next,
+                              int out) {
+  int status = 0;
+  // A new process touches every page of its first face's contexts and tables anew.
+  prepare_heap(kWorkerHeapBytes);
+  try {
+    for (std::uint64_t i = next.fetch_add(1); i < paths.size(); i = next.fetch_add(1)) {
+      if (!write_all(out, encode_part(i, audit_file(paths[i], options)))) break;
+    }
+  } catch (...) {
+    status = 1;  // the parent audits what this worker did not answer for
+  }
+  ::_exit(status);
+}
+
+// Takes the records that `buffer` holds whole, and keeps the rest for later.
+void take_parts(std::string& buffer, std::vector<std::optional<AuditReport>>& parts) {
+  std::size_t at = 0;
+  for (;;) {
+    PartReader head(std::string_view(buffer).substr(at));
+    std::uint64_t place = 0, size = 0;
+    if (!head.number(place) || !head.number(size) || buffer.size() - at - 16 < size) break;
+    if (place < parts.size())
+      parts[place] = decode_part(std::string_view(buffer).substr(at + 16, size));
+    at += 16 + size;
+  }
+  buffer.erase(0, at);
+}
+
+// The parts of the files the workers audited, by file; a file none answered for stays empty.
+std::vector<std::optional<AuditReport>> audit_in_workers(
+    const std::vector<std::filesystem::path>& paths, const AuditOptions& options) {
+  std::vector<std::optional<AuditReport>> parts(paths.size());
+  const std::size_t workers =
+      std::min(options.workers != 0 ? options.workers : hardware_workers(), paths.size());
+  if (workers < 2 || !single_threaded()) return parts;
+  void* shared = ::mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return parts;
+  auto* next = new (shared) std::atomic<std::uint64_t>(0);
+  std::fflush(nullptr);  // nothing buffered is written twice
+  struct Worker {
+    pid_t pid;
+    int fd;
+    std::string buffer;
+  };
+  std::vector<Worker> running;
+  for (std::size_t w = 0; w < workers; ++w) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) break;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      for (const Worker& earlier : running) ::close(earlier.fd);
+      worker_main(paths, options, *next, fds[1]);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      break;
+    }
+    running.push_back({pid, fds[0], {}});
+  }
+  std::vector<pollfd> polled;
+  for (const Worker& w : running) polled.push_back({w.fd, POLLIN, 0});
+  std::size_t open = polled.size();
+  char chunk[65536];
+  while (open > 0) {
+    if (::poll(polled.data(), polled.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t k = 0; k < polled.size(); ++k) {
+      if (polled[k].fd < 0 || polled[k].revents == 0) continue;
+      const ssize_t n = ::read(polled[k].fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        running[k].buffer.append(chunk, static_cast<std::size_t>(n));
+        take_parts(running[k].buffer, parts);
+        continue;
+      }
+      ::close(polled[k].fd);
+      polled[k].fd = -1;
+      --open;
+    }
+  }
+  for (std::size_t k = 0; k < running.size(); ++k) {
+    if (polled[k].fd >= 0) ::close(polled[k].fd);
+    while (::waitpid(running[k].pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::munmap(shared, sizeof(std::atomic<std::uint64_t>));
+  return parts;
+}
+
 }  // namespace
 
 Result<AuditReport, std::string> run_font_audit(const std::filesystem::path& root,
@@ -211,7 +426,13 @@ Result<AuditReport, std::string> run_font_audit(const std::filesystem::path& roo
   report.method = std::string(kAuditMethod);
   report.root = display_text(root);
   report.files = paths->size();
-  for (const std::filesystem::path& path : *paths) audit_file(report, path, options);
+  std::vector<std::optional<AuditReport>> parts = audit_in_workers(*paths, options);
+  for (std::size_t i = 0; i < paths->size(); ++i) {
+    // A file no worker answered for (a worker that could not start or died) is audited here.
+    if (!parts[i]) parts[i] = audit_file((*paths)[i], options);
+    add_counts(report, *parts[i]);
+    add_issues(report, *parts[i]);
+  }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
   report.elapsed_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
   return report;

@@ -8,7 +8,10 @@
 // with the audited face; every face's first drawable glyphs are drawn into the glyph pages of
 // the character map. The result is a report of counters and at most 64 issues.
 //
-// Runs on the main thread, alone.
+// Runs on the main thread. The files are shared out among worker processes, one per core, and
+// their results put back in the order of the files, so the report is the one a single process
+// makes: the interface toolkit keeps one current context per process, so its offscreen frames
+// cannot run side by side on threads.
 
 #include <array>
 #include <cstdint>
@@ -129,6 +132,9 @@ using SpecimenJobBuilder = std::function<SpecimenJob(gui::Context&, std::string_
 struct AuditOptions {
   SpecimenJobBuilder build_job = build_specimen_job;
   const MonotonicClock* clock = &system_monotonic_clock();
+  // Worker processes that audit files side by side; 1 audits every file in this process, and
+  // so does a process that runs other threads (a fork copies only the calling thread).
+  std::size_t workers = 0;  // 0: one per core
 };
 
 // The audit of every font file below `root`, or "Cannot discover audit fonts: {}" when the

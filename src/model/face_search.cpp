@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/parallel.h"
 #include "langs/catalogue.h"
 #include "model/catalogue_index.h"
 #include "model/names.h"
@@ -15,6 +16,9 @@
 
 namespace tolvane {
 namespace {
+
+// Fewer faces than this are not worth a thread of their own.
+constexpr std::size_t kFacesPerRange = 512;
 
 // Localized records become aliases only for the name IDs whose best strings do: licences,
 // descriptions and sample texts hold the letters of almost any query in order, and would let
@@ -153,10 +157,13 @@ SearchItem AliasBuilder::item(const FaceRecord& face, std::size_t position) {
 }  // namespace
 
 std::vector<SearchItem> face_search_entries(std::span<const FaceRecord> faces) {
-  std::vector<SearchItem> items;
-  items.reserve(faces.size());
-  AliasBuilder builder;
-  for (std::size_t i = 0; i < faces.size(); ++i) items.push_back(builder.item(faces[i], i));
+  // Each item depends on its face alone: the faces are shared out among the cores, each range
+  // with its own builder, and every item lands at its face's place.
+  std::vector<SearchItem> items(faces.size());
+  parallel_ranges(faces.size(), kFacesPerRange, [&](std::size_t first, std::size_t last) {
+    AliasBuilder builder;
+    for (std::size_t i = first; i < last; ++i) items[i] = builder.item(faces[i], i);
+  });
   return items;
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "base/parallel.h"
 #include "base/path_order.h"
 #include "langs/catalogue.h"
 #include "langs/unicode_text.h"
@@ -17,6 +18,10 @@ namespace tolvane {
 namespace {
 
 using model_detail::catalogue_index;
+
+// Fewer than these are not worth a thread of their own.
+constexpr std::size_t kFacesPerRange = 1024;
+constexpr std::size_t kFamiliesPerRange = 512;
 
 // Byte order of the full lower-case forms, without building them while both names are ASCII
 // (ASCII lower-cases alone; anything else may depend on its neighbours).
@@ -206,7 +211,9 @@ std::vector<Family> build_families(std::span<const FaceRecord> faces,
   for (const std::size_t i : shown)
     if (first_of_id[i] == i) news.push_back(i);
   std::vector<FamilyKey> keys(n);
-  for (const std::size_t i : news) keys[i] = family_key(faces[i]);
+  parallel_ranges(news.size(), kFacesPerRange, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) keys[news[k]] = family_key(faces[news[k]]);
+  });
   std::sort(news.begin(), news.end(), [&](std::size_t a, std::size_t b) {
     const auto order = keys[a] <=> keys[b];
     return order != 0 ? order < 0 : a < b;
@@ -230,54 +237,59 @@ std::vector<Family> build_families(std::span<const FaceRecord> faces,
     if (first_of_id[i] == i) family.faces.push_back(i);
   }
 
-  std::vector<MemberKey> members;
-  std::vector<std::pair<std::string, const std::array<std::uint8_t, 32>*>> styles;
-  for (Family& family : families) {
-    // Every file once, in path order; a stable sort keeps the first of equal paths.
-    std::vector<std::size_t> files = family.all_faces;
-    std::stable_sort(files.begin(), files.end(), [&](std::size_t a, std::size_t b) {
-      return compare_paths(faces[a].path, faces[b].path) < 0;
-    });
-    for (std::size_t k = 0; k < files.size(); ++k)
-      if (k == 0 || compare_paths(faces[files[k]].path, faces[files[k - 1]].path) != 0)
-        family.paths.push_back(faces[files[k]].path);
+  // Each family's own fields depend on its faces alone: the families are shared out among the
+  // cores.
+  parallel_ranges(families.size(), kFamiliesPerRange, [&](std::size_t first, std::size_t last) {
+    std::vector<MemberKey> members;
+    std::vector<std::pair<std::string, const std::array<std::uint8_t, 32>*>> styles;
+    for (std::size_t f = first; f < last; ++f) {
+      Family& family = families[f];
+      // Every file once, in path order; a stable sort keeps the first of equal paths.
+      std::vector<std::size_t> files = family.all_faces;
+      std::stable_sort(files.begin(), files.end(), [&](std::size_t a, std::size_t b) {
+        return compare_paths(faces[a].path, faces[b].path) < 0;
+      });
+      for (std::size_t k = 0; k < files.size(); ++k)
+        if (k == 0 || compare_paths(faces[files[k]].path, faces[files[k - 1]].path) != 0)
+          family.paths.push_back(faces[files[k]].path);
 
-    members.clear();
-    for (const std::size_t face : family.faces) members.push_back(member_key(face, faces));
-    std::stable_sort(members.begin(), members.end(), [&](const MemberKey& a, const MemberKey& b) {
-      return member_less(a, b, faces);
-    });
+      members.clear();
+      for (const std::size_t face : family.faces) members.push_back(member_key(face, faces));
+      std::stable_sort(members.begin(), members.end(), [&](const MemberKey& a, const MemberKey& b) {
+        return member_less(a, b, faces);
+      });
 
-    // Styles and their copies: distinct file digests per normalised style name.
-    styles.clear();
-    std::uint32_t language_bits = 0;
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const FaceRecord& face = faces[members[m].face];
-      family.faces[m] = members[m].face;
-      styles.emplace_back(std::move(members[m].normalized_style), &face.id.sha256);
-      if (!face.cmap_kind.is_unicode()) continue;
-      for (const auto& row : face.languages)
-        if (row.grade != Grade::None)
-          if (const auto at = catalogue_index(row.code)) language_bits |= 1u << *at;
+      // Styles and their copies: distinct file digests per normalised style name.
+      styles.clear();
+      std::uint32_t language_bits = 0;
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        const FaceRecord& face = faces[members[m].face];
+        family.faces[m] = members[m].face;
+        styles.emplace_back(std::move(members[m].normalized_style), &face.id.sha256);
+        if (!face.cmap_kind.is_unicode()) continue;
+        for (const auto& row : face.languages)
+          if (row.grade != Grade::None)
+            if (const auto at = catalogue_index(row.code)) language_bits |= 1u << *at;
+      }
+      std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return std::memcmp(a.second->data(), b.second->data(), a.second->size()) < 0;
+      });
+      family.style_count = 0;
+      family.max_copies = 1;
+      for (std::size_t k = 0; k < styles.size();) {
+        std::size_t end = k + 1;
+        std::size_t copies = 1;
+        for (; end < styles.size() && styles[end].first == styles[k].first; ++end)
+          if (*styles[end].second != *styles[end - 1].second) ++copies;
+        ++family.style_count;
+        family.max_copies = std::max(family.max_copies, copies);
+        k = end;
+      }
+      family.representative = family.faces.front();
+      family.languages = LanguageCodes::from_bits(language_bits);
     }
-    std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      return std::memcmp(a.second->data(), b.second->data(), a.second->size()) < 0;
-    });
-    family.style_count = 0;
-    family.max_copies = 1;
-    for (std::size_t k = 0; k < styles.size();) {
-      std::size_t end = k + 1;
-      std::size_t copies = 1;
-      for (; end < styles.size() && styles[end].first == styles[k].first; ++end)
-        if (*styles[end].second != *styles[end - 1].second) ++copies;
-      ++family.style_count;
-      family.max_copies = std::max(family.max_copies, copies);
-      k = end;
-    }
-    family.representative = family.faces.front();
-    family.languages = LanguageCodes::from_bits(language_bits);
-  }
+  });
 
   std::stable_sort(families.begin(), families.end(), [](const Family& a, const Family& b) {
     return compare_names(a.name, b.name) < 0;

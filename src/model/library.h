@@ -8,6 +8,7 @@
 #include "model/families.h"
 #include "model/filters.h"
 #include "model/languages.h"
+#include "model/library_step.h"
 #include "model/names.h"
 #include "model/nav_view.h"
 #include "search/search.h"

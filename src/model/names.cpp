@@ -54,7 +54,9 @@ bool in_arabic_initial_ranges(char32_t c) {
 }
 
 // The process-wide Arabic collator: made on the first comparison of two Arabic names, never
-// retried when it cannot be made, never destroyed (detached threads may still compare).
+// retried when it cannot be made, never destroyed (detached threads may still compare). ICU
+// does not promise that one collator compares on several threads at once, and the library
+// model compares on several: each thread uses its own copy.
 const icu::Collator* arabic_collator() {
   static const icu::Collator* const collator = []() -> const icu::Collator* {
     UErrorCode status = U_ZERO_ERROR;
@@ -63,7 +65,9 @@ const icu::Collator* arabic_collator() {
     made->setStrength(icu::Collator::SECONDARY);
     return made.release();
   }();
-  return collator;
+  if (collator == nullptr) return nullptr;
+  thread_local const std::unique_ptr<icu::Collator> own(collator->clone());
+  return own ? own.get() : collator;
 }
 
 std::strong_ordering compare_bytes(std::string_view a, std::string_view b) {

@@ -88,6 +88,15 @@ void restore_partial_missing(CachedFiles& files) {
   }
 }
 
+std::uint64_t decoded_name_bytes(const FaceNames& names) {
+  std::uint64_t total = 0;
+  for (const auto field : kNameFields)
+    if (const auto& text = names.*field) total = saturating_add(total, text->size());
+  for (const LocalizedName& entry : names.localized)
+    total = saturating_add(total, saturating_add(entry.language.size(), entry.value.size()));
+  return total;
+}
+
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry) {
   const std::uint64_t path_bytes = path.native().size();
@@ -95,9 +104,17 @@ bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
   const std::uint64_t cost = saturating_add(saturating_add(entry.encoded_size, six_per_byte), 16);
   const std::uint64_t bytes = saturating_add(budget.bytes, cost);
   const std::uint64_t faces = saturating_add(budget.faces, entry.faces.size());
-  if (bytes > CacheLimits::kEntryBudgetLimit || faces > CacheLimits::kFaces) return false;
+  const std::uint64_t nodes = saturating_add(budget.nodes, entry.encoded_nodes);
+  std::uint64_t name_bytes = budget.name_bytes;
+  for (const FaceRecord& face : entry.faces)
+    name_bytes = saturating_add(name_bytes, decoded_name_bytes(face.names));
+  if (bytes > CacheLimits::kEntryBudgetLimit || faces > CacheLimits::kFaces ||
+      nodes > CacheLimits::kNodes || name_bytes > CacheLimits::kDecodedNameBytes)
+    return false;
   budget.bytes = bytes;
   budget.faces = faces;
+  budget.nodes = nodes;
+  budget.name_bytes = name_bytes;
   return true;
 }
 
@@ -231,8 +248,14 @@ void write_cached_file_json(json::Writer& out, const CachedFile& entry) {
 }
 
 json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
+  // Room for the whole text at once, as the entry budget counts it: a library of tens of
+  // megabytes would otherwise hold its old and its grown buffer at the same time.
+  std::uint64_t bound = CacheLimits::kEntryBudgetStart;
+  for (const auto& [path, entry] : files)
+    bound =
+        saturating_add(bound, saturating_add(entry.encoded_size, 6 * path.native().size() + 16));
   std::string out;
-  out.reserve(128);
+  out.reserve(static_cast<std::size_t>(std::min(bound, CacheLimits::kFileBytes + 1)));
   json::Writer w(out);
   w.begin_object();
   w.key("schema");
@@ -241,19 +264,12 @@ json::JsonResult<std::string> write_cache_json(const CachedFiles& files) {
   w.string(font_cache_policy());
   w.key("files");
   w.begin_object();
-  std::uint64_t nodes = json_node_count(out, CacheLimits::kNodes);
   for (const auto& [path, entry] : files) {
     // A path that is not UTF-8 cannot be a key: its entry is left out, never the whole save.
     if (!is_valid_utf8(path.native())) continue;
-    const std::size_t mark = out.size();
     w.key(path.native());
     write_cached_file_json(w, entry);
     if (!w.ok()) return fail(w.error());
-    nodes += json_node_count(std::string_view(out).substr(mark), CacheLimits::kNodes);
-    if (nodes > CacheLimits::kNodes) {
-      out.resize(mark);  // this entry and the rest wait for the next scan
-      break;
-    }
   }
   w.end_object();
   w.end_object();
@@ -265,14 +281,20 @@ Result<Cache, std::string> cache_from_value(json::Value value) {
 }
 
 std::uint64_t measure_cached_file(const CachedFile& entry) {
+  return measure_cache_entry(entry).encoded_size;
+}
+
+EntryMeasure measure_cache_entry(const CachedFile& entry) {
   CachedFile zeroed_size = entry;
   zeroed_size.encoded_size = 0;
   std::string out;
   out.reserve(128);
   json::Writer w(out);
   write_cached_file_json(w, zeroed_size);
-  if (!w.ok()) return CacheLimits::kFileBytes;
-  return saturating_add(out.size(), 64);
+  // An entry that cannot be written fits no budget.
+  if (!w.ok()) return {CacheLimits::kFileBytes, CacheLimits::kNodes};
+  // Its key and the comma before it are two nodes more.
+  return {saturating_add(out.size(), 64), saturating_add(json_node_count(out, UINT64_MAX), 2)};
 }
 
 LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
@@ -348,6 +370,7 @@ JsonResult<CachedFiles> Codec<CachedFiles>::read(Value value, const ReadOptions&
   for (const auto& member : value.members()) {
     auto entry = json::read<CachedFile>(member.value, options);
     if (!entry) return fail(std::move(entry).error());
+    entry->encoded_nodes = saturating_add(text_node_count(member.value), 2);
     files.insert_or_assign(std::filesystem::path(std::string(member.key)), std::move(*entry));
   }
   return files;

@@ -42,8 +42,15 @@ struct CachedFile {
   std::vector<FaceRecord> faces;
   PartialMissing partial_missing;  // one list per face
   std::uint64_t encoded_size = 0;
+  // Never stored: the JSON nodes the loader counts for this entry, its key and comma included
+  // (set when the entry is measured or loaded).
+  std::uint64_t encoded_nodes = 0;
 
-  bool operator==(const CachedFile&) const = default;
+  // The stored fields only.
+  bool operator==(const CachedFile& o) const {
+    return stamp == o.stamp && faces == o.faces && partial_missing == o.partial_missing &&
+           encoded_size == o.encoded_size;
+  }
 };
 
 using CachedFiles = std::map<std::filesystem::path, CachedFile, PathLess>;
@@ -55,12 +62,18 @@ struct Cache {
   bool dirty = false;  // never stored: the cache differs from the file
 };
 
+// The cache holds a whole library of the walk's file limit (20,000 files). Its totals follow
+// from that limit and the entries of real fonts: the Debian fonts give about 3.7 KB, 680 JSON
+// nodes and 2.3 KB of decoded names an entry on average, at most 25 KB a face, 4.3 bytes a node
+// and 1.9 decoded name bytes a byte. So 20,000 entries of 6.7 KB (128 MiB) are allowed, with a
+// node and a decoded-name total that any text of that size made of real entries stays within.
+// The entry budget charges every total, so what one scan saves the next one loads.
 struct CacheLimits {
-  static constexpr std::uint64_t kFileBytes = 33'554'432;
-  static constexpr std::uint64_t kNodes = 2'000'000;
+  static constexpr std::uint64_t kFileBytes = 134'217'728;
+  static constexpr std::uint64_t kNodes = 33'554'432;
   static constexpr std::uint64_t kLocalizedNamesPerFace = 8'192;
   static constexpr std::uint64_t kDecodedNameBytesPerFace = 1'048'576;
-  static constexpr std::uint64_t kDecodedNameBytes = 16'777'216;
+  static constexpr std::uint64_t kDecodedNameBytes = 268'435'456;
   static constexpr std::uint64_t kFiles = 20'000;
   static constexpr std::uint64_t kFaces = 20'000;
   static constexpr std::uint64_t kPartialPairsPerFace = 31;
@@ -71,7 +84,9 @@ struct CacheLimits {
   static constexpr std::uint64_t kAxesPerFace = 64;
   static constexpr std::uint64_t kInstancesPerFace = 256;
   static constexpr std::uint64_t kEntryBudgetStart = 1'024;
-  static constexpr std::uint64_t kEntryBudgetLimit = 33'554'432;
+  static constexpr std::uint64_t kEntryBudgetLimit = kFileBytes;
+  // The nodes of the file's envelope around the entries, with room to spare.
+  static constexpr std::uint64_t kEnvelopeNodes = 16;
 };
 
 inline constexpr std::uint32_t kCacheSchema = 2;
@@ -96,16 +111,25 @@ void restore_partial_missing(CachedFiles& files);
 void write_stamp_json(json::Writer& out, const Stamp& stamp);
 // Fails when a face record cannot be written (the writer carries the error).
 void write_cached_file_json(json::Writer& out, const CachedFile& entry);
-// The whole file: schema, policy and the entries in path order. Entries are written only while
-// the text stays within the loader's node bound, so a saved cache always loads again; an entry
-// whose path is not UTF-8 cannot be written and is left out. The entries left out are found
-// again by the next scan.
+// The whole file: schema, policy and every entry in path order but those whose path is not
+// UTF-8, which cannot be a key and are left out (found again by the next scan). The entry budget
+// keeps the text within the loader's bounds.
 json::JsonResult<std::string> write_cache_json(const CachedFiles& files);
 
 Result<Cache, std::string> cache_from_value(json::Value value);
 
 // The entry's size as the budget counts it: its compact JSON with encoded_size 0, plus 64.
 std::uint64_t measure_cached_file(const CachedFile& entry);
+
+// The entry's encoded_size and encoded_nodes, from one writing of it.
+struct EntryMeasure {
+  std::uint64_t encoded_size = 0;
+  std::uint64_t encoded_nodes = 0;
+};
+EntryMeasure measure_cache_entry(const CachedFile& entry);
+
+// The bytes of the names a face's packed form expands to, as the loader counts them.
+std::uint64_t decoded_name_bytes(const FaceNames& names);
 
 struct LoadedCache {
   Cache cache;  // empty (current policy, no files) when the file was missing or refused
@@ -119,13 +143,15 @@ LoadedCache font_cache_from_text(std::string text);
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,
                                            const Cache& cache);
 
-// The byte and face totals of the new cache of one scan.
+// The totals of the new cache of one scan, each bounded as the loader bounds the file.
 struct EntryBudget {
   std::uint64_t bytes = CacheLimits::kEntryBudgetStart;
   std::uint64_t faces = 0;
+  std::uint64_t nodes = CacheLimits::kEnvelopeNodes;
+  std::uint64_t name_bytes = 0;
 };
 
-// Accepts the entry when it fits in what is left of the budget, and charges it.
+// Accepts the entry when it fits in what is left of every total of the budget, and charges it.
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry);
 

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
+#include "base/parallel.h"
 #include "base/utf8.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
@@ -44,14 +46,21 @@ bool under_any_root(const std::filesystem::path& path,
   return false;
 }
 
-// The faces of the chosen entries in path order, each FaceId once: the first path wins. The
-// result is sized once and its records are copied, or moved out of the entries when `Take`.
+// Fewer stamps than these are not worth a thread of their own.
+constexpr std::size_t kStampsPerRange = 64;
+constexpr std::size_t kStampBatch = 512;
+
+// The faces of the chosen entries (chosen(entry's place in path order, path, entry)) in path
+// order, each FaceId once: the first path wins. The result is sized once and its records are
+// copied, or moved out of the entries when `Take`.
 template <bool Take, class Files, class Chosen>
 std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
   using Face = std::conditional_t<Take, FaceRecord, const FaceRecord>;
   std::vector<Face*> faces;
+  std::size_t place = 0;
   for (auto& [path, entry] : files) {
-    if (entry.faces.empty() || !chosen(path, entry)) continue;
+    const std::size_t at = place++;
+    if (entry.faces.empty() || !chosen(at, path, entry)) continue;
     for (Face& face : entry.faces) faces.push_back(&face);
   }
   // Sorting the places by identity, then by position, puts the first of each FaceId at the
@@ -82,7 +91,31 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
   return out;
 }
 
-constexpr auto kEveryEntry = [](const std::filesystem::path&, const CachedFile&) { return true; };
+constexpr auto kEveryEntry = [](std::size_t, const std::filesystem::path&, const CachedFile&) {
+  return true;
+};
+
+// The current stamps of the paths, read on all cores.
+std::vector<Result<Stamp, IoError>> read_stamps(
+    const std::vector<const std::filesystem::path*>& paths) {
+  std::vector<Result<Stamp, IoError>> stamps(paths.size());
+  parallel_ranges(paths.size(), kStampsPerRange, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) stamps[k] = read_stamp(*paths[k]);
+  });
+  return stamps;
+}
+
+// Two lists in path order made one, in path order.
+std::vector<SkippedFile> merge_skipped_files(std::vector<SkippedFile> cached,
+                                             const std::vector<SkippedFile>& left_out) {
+  if (left_out.empty()) return cached;
+  std::vector<SkippedFile> out;
+  out.reserve(cached.size() + left_out.size());
+  std::merge(std::make_move_iterator(cached.begin()), std::make_move_iterator(cached.end()),
+             left_out.begin(), left_out.end(), std::back_inserter(out),
+             [](const SkippedFile& a, const SkippedFile& b) { return PathLess{}(a.path, b.path); });
+  return out;
+}
 
 bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
   const auto now = read_stamp(path);
@@ -140,15 +173,31 @@ class Run {
     std::vector<SkippedFile> cached_skips = collect_skipped_files(old.files, roots);
     const std::uint64_t cached_skip_count = cached_skips.size();
     if (!send(SkippedFiles{std::move(cached_skips)})) return;
+    // The snapshot: the entries under a root whose files still have their stamps.
+    std::vector<const std::filesystem::path*> under_roots;
+    std::vector<std::size_t> stamp_of(old.files.size(), SIZE_MAX);
+    std::size_t place = 0;
+    for (const auto& [path, entry] : old.files) {
+      const std::size_t at = place++;
+      if (entry.faces.empty() || !under_any_root(path, roots)) continue;
+      stamp_of[at] = under_roots.size();
+      under_roots.push_back(&path);
+    }
+    const std::vector<Result<Stamp, IoError>> current = read_stamps(under_roots);
+    bool snapshot_sent = false;
     std::vector<FaceRecord> snapshot = unique_faces<false>(
-        std::as_const(old.files), [&](const std::filesystem::path& path, const CachedFile& entry) {
-          return under_any_root(path, roots) && stamp_still(path, entry.stamp);
+        std::as_const(old.files),
+        [&](std::size_t at, const std::filesystem::path&, const CachedFile& entry) {
+          if (stamp_of[at] == SIZE_MAX) return false;
+          const auto& now = current[stamp_of[at]];
+          return now && *now == entry.stamp;
         });
     if (!snapshot.empty()) {
       if (!send(FaceLibrary{std::move(snapshot), cache_warning,
                             saturating_add(cached_skip_count, bad_dirs_)}))
         return;
       library_sent_ = true;
+      snapshot_sent = true;
     }
 
     // 5. The scan clock starts.
@@ -162,21 +211,39 @@ class Run {
     std::uint64_t skipped = walk.errors;
     bool limit = walk.limit_reached;
 
-    // 7. Indexing.
+    // 7. Indexing. Files left out for a limit are listed among the skipped files, each counted
+    // once, so that the count and the list agree.
     EntryBudget budget;
+    std::vector<SkippedFile> left_out;
     MonoTime progress_timer = clock_.now();
     bool first_progress = true;
     std::uint64_t fresh_faces = 0;
     const std::uint64_t total = walk.files.size();
     std::uint64_t i = 0;
-    for (const auto& path : walk.files) {
+    // The stamps are read on all cores a batch ahead of the files they belong to.
+    std::vector<const std::filesystem::path*> batch;
+    std::vector<Result<Stamp, IoError>> stamps;
+    std::size_t in_batch = 0;
+    for (auto it = walk.files.begin(); it != walk.files.end(); ++it) {
+      const std::filesystem::path& path = *it;
       if (clock_.now() - scan_started > ScanLimits::time_budget) {
         skipped = saturating_add(skipped, total - i);
         limit = true;
+        for (; it != walk.files.end(); ++it) {
+          const auto stamp = read_stamp(*it);
+          left_out.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
+        }
         break;
       }
       const std::uint64_t position = i++;
-      const auto stamp = read_stamp(path);
+      if (in_batch == stamps.size()) {
+        batch.clear();
+        for (auto next = it; next != walk.files.end() && batch.size() < kStampBatch; ++next)
+          batch.push_back(&*next);
+        stamps = read_stamps(batch);
+        in_batch = 0;
+      }
+      const Result<Stamp, IoError> stamp = std::move(stamps[in_batch++]);
       if (!stamp) {
         skipped = saturating_add(skipped, 1);
         continue;
@@ -200,8 +267,9 @@ class Run {
         fresh_faces += faces;
         if (faceless) skipped = saturating_add(skipped, 1);
       } else {
-        skipped = saturating_add(skipped, faceless ? 2 : 1);
+        skipped = saturating_add(skipped, 1);
         limit = true;
+        left_out.push_back({SkipReason::left_out(), path, stamp->size});
       }
       const MonoTime now = clock_.now();
       const bool due = (position + 1) % 32 == 0 || (first_progress && fresh_faces > 15) ||
@@ -226,10 +294,12 @@ class Run {
     // 10. Final messages.
     std::optional<std::string> warning =
         join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
-    if (!send(SkippedFiles{collect_skipped_files(fresh.files)})) return;
-    // The new cache ends here, so the final library takes its records instead of copies.
+    if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh.files), left_out)}))
+      return;
+    // The new cache ends here, so the final library takes its records instead of copies. A
+    // clean cache is the old one whole, every file found with its stamp: the snapshot again.
     send(FaceLibrary{unique_faces<true>(fresh.files, kEveryEntry), std::move(warning),
-                     saturating_add(skipped, bad_dirs_)});
+                     saturating_add(skipped, bad_dirs_), snapshot_sent && !fresh.dirty});
   }
 
  private:
@@ -279,7 +349,9 @@ class Run {
       }
     }
     entry.partial_missing = collect_partial_missing(entry.faces);
-    entry.encoded_size = measure_cached_file(entry);
+    const EntryMeasure measure = measure_cache_entry(entry);
+    entry.encoded_size = measure.encoded_size;
+    entry.encoded_nodes = measure.encoded_nodes;
     return entry;
   }
 
@@ -307,6 +379,7 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
   switch (reason.kind) {
     case SkipReason::Kind::InvalidFont: return "InvalidFont";
     case SkipReason::Kind::PathNotUtf8: return "PathNotUtf8";
+    case SkipReason::Kind::LeftOut: return "LeftOut";
     case SkipReason::Kind::TooLarge: break;
   }
   return fmt::format("TooLarge {{ limit_bytes: {} }}", reason.limit_bytes);
@@ -380,7 +453,10 @@ void run_scan(const RepaintHandle& repaint, Sender<WorkerMessage>& sender, const
 void scan_thread_main(DataDir data_dir, Sender<WorkerMessage> sender, RepaintHandle repaint,
                       ScanOptions options) {
   run_scan(repaint, sender, data_dir, options);
-  // The sender and the repaint handle go with this frame: the interface sees the channel close.
+  // The channel closes with the sender. The interface sees that only in a frame, and the frame
+  // that took the last message may have run before: one more repaint brings the frame.
+  { const Sender<WorkerMessage> closing = std::move(sender); }
+  repaint.request_repaint();
 }
 
 Receiver<WorkerMessage> spawn_scan_worker(RepaintHandle repaint, DataDir data_dir,

@@ -45,23 +45,28 @@ struct FaceLibrary {
   std::vector<FaceRecord> faces;
   std::optional<std::string> warning;
   std::uint64_t skipped = 0;
+  // Set on a scan's final library when its faces are exactly those of the cached snapshot the
+  // same scan sent first (the library did not change): what was built from it still holds.
+  bool unchanged = false;
 };
 
 struct SkipReason {
   // PathNotUtf8: the file's path is not UTF-8, so the cache cannot record it; the file is not
-  // parsed.
-  enum class Kind : std::uint8_t { TooLarge, InvalidFont, PathNotUtf8 };
+  // parsed. LeftOut: a file the scan did not index because the library reached one of its limits
+  // (the font cache's budget, or the scan's time).
+  enum class Kind : std::uint8_t { TooLarge, InvalidFont, PathNotUtf8, LeftOut };
   Kind kind = Kind::InvalidFont;
   std::uint64_t limit_bytes = 0;  // TooLarge only
 
   static SkipReason too_large(std::uint64_t limit) { return {Kind::TooLarge, limit}; }
   static SkipReason invalid_font() { return {Kind::InvalidFont, 0}; }
   static SkipReason path_not_utf8() { return {Kind::PathNotUtf8, 0}; }
+  static SkipReason left_out() { return {Kind::LeftOut, 0}; }
   bool operator==(const SkipReason&) const = default;
 };
 
-// "InvalidFont", "PathNotUtf8", or "TooLarge { limit_bytes: 33554432 }": the interface's trace
-// prints it.
+// "InvalidFont", "PathNotUtf8", "LeftOut", or "TooLarge { limit_bytes: 33554432 }": the
+// interface's trace prints it.
 std::string skip_reason_debug_text(const SkipReason& reason);
 
 struct SkippedFile {

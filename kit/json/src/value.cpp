@@ -528,6 +528,22 @@ std::optional<Value> Value::find(std::string_view key) const noexcept {
   return found;
 }
 
+std::uint64_t text_node_count(Value value) noexcept {
+  const detail::DocumentData& doc = *value.document();
+  const std::uint32_t end = detail::next_sibling(doc, value.index());
+  std::uint64_t count = 0;
+  for (std::uint32_t i = value.index(); i < end; ++i) {
+    const Node& n = doc.nodes[i];
+    switch (n.tag()) {
+      case Tag::String: ++count; break;
+      case Tag::Array:
+      case Tag::Object: count += n.payload() > 0 ? n.payload() : 1; break;
+      default: break;
+    }
+  }
+  return count;
+}
+
 std::string found_text(Value value) {
   switch (value.kind()) {
     case Kind::Null: return "null";

@@ -133,6 +133,33 @@ TEST(JsonValue, ACountedNodeNumberOnlySizesTheTable) {
   }
 }
 
+TEST(JsonValue, TextNodeCountOfAValueAndOfItsParts) {
+  struct Case {
+    std::string text;
+    std::uint64_t nodes;
+  };
+  const std::vector<Case> cases = {
+      {"123", 0},
+      {"null", 0},
+      {R"("a")", 1},
+      {"[]", 1},
+      {"{}", 1},
+      {R"({"a":1})", 2},
+      {R"({"a":[1,2,3]})", 5},
+      {R"(["x,[{", "y"])", 4},
+      {R"({"a":1,"a":2})", 4},  // a repeated key counts as written
+      {R"([[],[[]],{"k":["v",null]}])", 11},
+  };
+  for (const auto& c : cases) {
+    const Document doc = parse_ok(c.text);
+    EXPECT_EQ(text_node_count(doc.root()), c.nodes) << c.text;
+  }
+  // Inside a document: only the value's own part of the text.
+  const Document doc = parse_ok(R"({"a":[1,"b",[]],"c":"d"})");
+  EXPECT_EQ(text_node_count(*doc.root().find("a")), 5u);
+  EXPECT_EQ(text_node_count(*doc.root().find("c")), 1u);
+}
+
 TEST(JsonValue, SyntaxErrorsNameTheProblemAndPosition) {
   struct Case {
     std::string text;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/parallel.h"
 #include "search/vocabulary.h"
 
 namespace tolvane {
@@ -180,14 +181,33 @@ PreparedItems SearchEngine::prepare(const std::vector<SearchItem>& items) {
   PreparedItems out;
   Interner texts;
   texts.add("");  // id 0
-  // Raw texts repeat across items far more than normalised ones differ: normalise each
-  // distinct raw text once.
+  // Raw texts repeat across items far more than normalised ones differ: each distinct raw
+  // text is normalised once. First every raw text gets its id (raw id 0 stands for the empty
+  // text), then the new ones are normalised on all cores, then the normalised texts are taken
+  // in the order of their raw texts' first appearance, as one pass over the items would.
   Interner raw;
-  std::vector<std::uint32_t> raw_to_text;
-  const auto intern = [&](std::string_view text) -> std::uint32_t {
-    if (text.empty()) return 0;
-    const auto [id, added] = raw.add(text);
-    if (added) raw_to_text.push_back(texts.add(normalize_search_text(text)).first);
+  raw.add("");
+  std::vector<std::uint32_t> raw_ids;
+  const auto raw_id = [&](std::string_view text) -> std::uint32_t {
+    return text.empty() ? 0 : raw.add(text).first;
+  };
+  for (const SearchItem& item : items) {
+    raw_ids.insert(raw_ids.end(), {raw_id(item.name), raw_id(item.alt_name),
+                                   raw_id(item.minor_text_a), raw_id(item.minor_text_b)});
+    for (const auto& alias : item.aliases) raw_ids.push_back(raw_id(alias));
+  }
+  std::vector<std::string> normalized(raw.size());
+  parallel_ranges(raw.size(), 2048, [&](std::size_t first, std::size_t last) {
+    for (std::size_t r = std::max<std::size_t>(first, 1); r < last; ++r)
+      normalized[r] = normalize_search_text(raw.text(static_cast<std::uint32_t>(r)));
+  });
+  std::vector<std::uint32_t> raw_to_text(raw.size(), 0);
+  std::uint32_t first_unseen = 1;  // raw ids appear in increasing order of first use
+  const auto intern = [&](std::uint32_t id) -> std::uint32_t {
+    if (id == first_unseen) {
+      raw_to_text[id] = texts.add(normalized[id]).first;
+      ++first_unseen;
+    }
     return raw_to_text[id];
   };
 
@@ -196,12 +216,14 @@ PreparedItems SearchEngine::prepare(const std::vector<SearchItem>& items) {
   out.vocabulary_begin_.reserve(items.size() + 1);
   out.alias_begin_.push_back(0);
   out.vocabulary_begin_.push_back(0);
+  std::size_t at = 0;
   for (const SearchItem& item : items) {
-    const std::array<std::uint32_t, 4> fixed = {intern(item.name), intern(item.alt_name),
-                                                intern(item.minor_text_a),
-                                                intern(item.minor_text_b)};
+    const std::array<std::uint32_t, 4> fixed = {intern(raw_ids[at]), intern(raw_ids[at + 1]),
+                                                intern(raw_ids[at + 2]), intern(raw_ids[at + 3])};
+    at += 4;
     out.fixed_.push_back(fixed);
-    for (const auto& alias : item.aliases) out.alias_ids_.push_back(intern(alias));
+    for (std::size_t a = 0; a < item.aliases.size(); ++a)
+      out.alias_ids_.push_back(intern(raw_ids[at++]));
     out.alias_begin_.push_back(static_cast<std::uint32_t>(out.alias_ids_.size()));
     for (const std::string_view term : vocabulary_terms(texts.text(fixed[PreparedItems::kName]),
                                                         texts.text(fixed[PreparedItems::kAltName])))

@@ -233,5 +233,27 @@ TEST(Search, SameResultsAsScoringEveryItem) {
       EXPECT_EQ(search(index, q, limit), plain_search(items, q, limit)) << q;
 }
 
+TEST(Search, ALargeIndexPreparesEveryItemAsAloneAndFindsTheSame) {
+  // Enough distinct texts that the index normalises them on several threads.
+  std::mt19937 rng(11);
+  const std::vector<std::string> parts = {"Noto", "Sans",    "نسخ",        "Kufi", "Amiri",
+                                          "BOLD", "lang:ar", "Brush Tool", "Mono", "مغربي"};
+  std::vector<SearchItem> items;
+  for (int i = 0; i < 6000; ++i) {
+    SearchItem it = item(std::to_string(i), parts[rng() % parts.size()] + " " + std::to_string(i));
+    if (i % 7 == 0) it.name = "Brush Tool";
+    if (i % 3 == 0) it.alt_name = parts[rng() % parts.size()];
+    for (int a = 0; a < 4; ++a)
+      it.aliases.push_back(parts[rng() % parts.size()] + "-" + std::to_string(rng() % 3000));
+    items.push_back(std::move(it));
+  }
+  const SearchIndex index = build_search_index(items);
+  ASSERT_EQ(index.prepared.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); i += 13)
+    ASSERT_EQ(index.prepared[i], prepare_item(items[i])) << i;
+  for (const char* q : {"noto 12", "brush", "نسخ", "kufi-1", "amiri 5999"})
+    EXPECT_EQ(search(index, q, 50), plain_search(items, q, 50)) << q;
+}
+
 }  // namespace
 }  // namespace tolvane

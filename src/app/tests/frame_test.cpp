@@ -115,6 +115,24 @@ TEST(IndexMessages, EndOfTheScanKeepsTheLibrary) {
   EXPECT_EQ(w.state.faces.size(), 1u);
 }
 
+TEST(IndexMessages, AnUnchangedFinalLibraryKeepsTheModel) {
+  Window w;
+  const std::vector<FaceRecord> faces = {face("Zeta", "Regular", 1), face("Alpha", "Bold", 2)};
+  w.send(library(faces, 1));
+  w.frame();
+  const std::uint64_t version = w.state.library_version;
+  const std::vector<FaceRecord> sorted = w.state.faces;
+  FaceLibrary again = library(faces, 3, std::string("limit warning"));
+  again.unchanged = true;
+  w.send(std::move(again));
+  w.frame();
+  EXPECT_EQ(w.state.library_version, version);
+  EXPECT_EQ(w.state.faces, sorted);
+  EXPECT_EQ(w.state.families.size(), 2u);
+  EXPECT_EQ(w.state.scan_skipped, 3u);
+  EXPECT_EQ(w.state.notice, "limit warning");
+}
+
 TEST(IndexMessages, FaceLibrarySortsIndexesAndGroups) {
   Window w;
   w.send(library({face("Zeta", "Regular", 1), face("alpha", "Regular", 2), face("Beta", "Bold", 3),

@@ -497,6 +497,22 @@ TEST(SkippedFiles, LineAndListWithReasons) {
   EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
 }
 
+TEST(SkippedFiles, AFileLeftOutAtALimitSaysSoInBothLanguages) {
+  const SkippedFile file{SkipReason::left_out(), "/fonts/late.ttf", 100};
+  EXPECT_EQ(skipped_file_reason(file, true),
+            "Not indexed: the library reached the scan's size or time limit.");
+  EXPECT_EQ(skipped_file_reason(file, false), "لم يُفهرَس: بلغت المكتبة حدّ الفحص في الحجم أو الوقت.");
+  LibraryWindow w;
+  w.send(SkippedFiles{{file}});
+  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+  w.state.skipped_list_open = true;
+  w.frames(2);
+  EXPECT_NE(w.node(gui::Role::Label, "late.ttf"), nullptr);
+  EXPECT_NE(
+      w.node(gui::Role::Label, "Not indexed: the library reached the scan's size or time limit."),
+      nullptr);
+}
+
 TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
   LibraryWindow w;
   w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -169,6 +171,60 @@ TEST(FontAudit, CollectionIssuesCarryTheirFaceIndices) {
     EXPECT_EQ(r.issues[i].face_index, i);
     EXPECT_EQ(r.issues[i].reason, "No drawable mapped glyphs");
   }
+}
+
+TEST(FontAudit, WorkerProcessesGiveTheReportOfOneProcess) {
+  // Every kind of file and face, and more files than workers; one of them with over 64 issues
+  // of its own, so that the first 64 of the whole audit cross the files.
+  TempDir dir;
+  const Bytes latin = testing::latin_face();
+  const std::vector<Bytes> blank(4, Bytes{});
+  const auto blank_face =
+      testing::outline_font_tables(blank, {{3, 1, testing::cmap_format4({{'a', 1}, {'b', 2}})}});
+  for (int i = 0; i < 3; ++i) {
+    testing::write_font(dir / fmt::format("a{}-latin.ttf", i), latin);
+    testing::write_font(dir / fmt::format("b{}-lower.ttf", i), testing::lowercase_face());
+    testing::write_font(dir / fmt::format("c{}-symbol.ttf", i),
+                        testing::build_sfnt(testing::block_face_tables(
+                            testing::consecutive_map(0xF020, 70), 3, 0)));
+    testing::write_font(dir / fmt::format("d{}-three.ttc", i),
+                        testing::build_ttc({blank_face, blank_face, blank_face}));
+    testing::write_font(dir / fmt::format("e{}-cut.ttf", i),
+                        Bytes(latin.begin(), latin.begin() + latin.size() / 2));
+  }
+  testing::write_sparse_file(dir / "f-big.ttf", 40 << 20);
+  testing::write_file(dir / "g-junk.otf", "not a font");
+
+  // Lines with a letter the lower-case faces lack make issues; each call notes its process.
+  const std::filesystem::path pids = dir / "pids.txt";
+  AuditOptions options;
+  options.build_job = [pids](gui::Context& ctx, std::string_view text, const gui::FontId& font,
+                             bool rtl, gui::Color color) {
+    const std::string line = std::to_string(::getpid()) + "\n";
+    const int fd = ::open(pids.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ::close(fd);
+    }
+    return unchecked_job(ctx, std::string(text) + "Q", font, rtl, color);
+  };
+  options.workers = 1;
+  const AuditReport one = audit_ok(dir.path(), options);
+  options.workers = 4;
+  const AuditReport four = audit_ok(dir.path(), options);
+
+  AuditReport four_at_one_time = four;
+  four_at_one_time.elapsed_ms = one.elapsed_ms;
+  EXPECT_EQ(four_at_one_time, one);
+  EXPECT_EQ(one.files, 17u);
+  EXPECT_EQ(one.issues.size(), kAuditIssueLimit);
+  EXPECT_GT(one.unsafe_preview_faces, 0u);
+  // The second audit ran in other processes than this one.
+  std::set<std::string> seen;
+  std::istringstream lines(testing::read_file(pids));
+  for (std::string line; std::getline(lines, line);) seen.insert(line);
+  seen.erase(std::to_string(::getpid()));
+  EXPECT_FALSE(seen.empty());
 }
 
 // ---- glyph pages ----------------------------------------------------------------------------

@@ -97,9 +97,14 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
   auto text = [](std::string s) {
     return [s](const std::filesystem::path& dir) { write_file(dir / "font-index.json", s); };
   };
-  auto pad = [&](std::size_t numbers) {  // 10 nodes of envelope, then one per array number
-    std::string arr = "[0";
-    for (std::size_t i = 1; i < numbers; ++i) arr += ",0";
+  // 10 nodes of envelope, then two per empty array inside "pad" (its bracket and a comma or the
+  // outer bracket), and one more for a trailing number when `odd`.
+  auto pad = [&](std::uint64_t nodes) {
+    const std::uint64_t arrays = (nodes - 10) / 2;
+    std::string arr = "[[]";
+    arr.reserve(3 * arrays + 4);
+    for (std::uint64_t i = 1; i < arrays; ++i) arr += ",[]";
+    if ((nodes - 10) % 2 == 1) arr += ",0";
     return envelope(policy, "{}", ",\"pad\":" + arr + "]");
   };
   auto with_entry = [&](const std::string& path, std::function<void(CachedFile&)> change) {
@@ -127,17 +132,17 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
          std::filesystem::create_directory(d / "font-index.json");
        },
        "The font cache could not be read; rebuilding it: *"},
-      {"over 32 MiB",
+      {"over the storage bound",
        [](const std::filesystem::path& d) {
          const int fd = ::open((d / "font-index.json").c_str(), O_CREAT | O_WRONLY, 0644);
-         ASSERT_EQ(::ftruncate(fd, 33'554'433), 0);
+         ASSERT_EQ(::ftruncate(fd, CacheLimits::kFileBytes + 1), 0);
          ::close(fd);
        },
        "The font cache could not be read; rebuilding it: File exceeds its storage limit"},
       {"not UTF-8", text("{\"\xFF\":1}"),
        "The font cache could not be read; rebuilding it: stream did not contain valid UTF-8"},
-      {"exactly 2,000,000 nodes", text(pad(1'999'990)), ""},
-      {"one node more", text(pad(1'999'991)),
+      {"exactly the node bound", text(pad(CacheLimits::kNodes)), ""},
+      {"one node more", text(pad(CacheLimits::kNodes + 1)),
        "The font cache exceeds its metadata-node limit; rebuilding it"},
       {"syntax", text("{\"schema\":"), "The font cache is invalid; rebuilding it: *"},
       {"nested 129 deep", text(std::string(129, '[') + std::string(129, ']')),
@@ -231,9 +236,32 @@ TEST(FontCacheFile, SavingOnlyWhenNeeded) {
                   ->starts_with("Cannot create the font-cache directory: "));
 }
 
+TEST(FontCacheFile, TheBudgetsChargesCoverTheSavedFile) {
+  // What the entry budget charges for the entries it admits bounds the file they make, in bytes
+  // and in nodes, so that a budget within the loader's bounds always gives a file that loads.
+  std::mt19937 rng(5);
+  CachedFiles files;
+  EntryBudget budget;
+  for (int i = 0; i < 40; ++i) {
+    const std::string path = fmt::format("/fonts/dir \"{}\"/f\\{:02}.ttf", i % 3, i);
+    CachedFile entry = consistent_entry(path, rng, static_cast<std::size_t>(i % 4), i * 10);
+    ASSERT_TRUE(admit_cache_entry(budget, path, entry));
+    files.emplace(path, std::move(entry));
+  }
+  const std::string text = cache_text(files);
+  EXPECT_LE(text.size(), budget.bytes);
+  EXPECT_LE(json_node_count(text, UINT64_MAX), budget.nodes);
+  const LoadedCache loaded = font_cache_from_text(text);
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  ASSERT_EQ(loaded.cache.files.size(), files.size());
+  // The loader finds the nodes the measure found.
+  for (const auto& [path, entry] : loaded.cache.files)
+    EXPECT_EQ(entry.encoded_nodes, files.at(path).encoded_nodes) << path;
+}
+
 TEST(FontCacheFile, ASavedCacheAlwaysLoadsAgain) {
-  // 5,000 faces take more JSON nodes than the loader allows; the save keeps the entries that
-  // fit, in path order, and the file loads without a warning.
+  // 5,000 faces, far more than the loader's first bounds allowed: the save keeps every entry,
+  // in path order, and the file loads without a warning.
   std::mt19937 rng(11);
   Cache cache;
   cache.dirty = true;
@@ -247,9 +275,7 @@ TEST(FontCacheFile, ASavedCacheAlwaysLoadsAgain) {
   EXPECT_TRUE(json_node_count_within(text, CacheLimits::kNodes));
   const LoadedCache loaded = load_font_cache(t.path());
   EXPECT_EQ(loaded.warning, std::nullopt);
-  const std::size_t kept = loaded.cache.files.size();
-  EXPECT_GT(kept, 3000u);
-  EXPECT_LT(kept, 5000u);
+  EXPECT_EQ(loaded.cache.files.size(), 5000u);
   auto it = cache.files.begin();
   for (const auto& [path, entry] : loaded.cache.files) {
     EXPECT_EQ(path, it->first);

@@ -86,5 +86,38 @@ TEST(EntryBudget, RefusesWhatDoesNotFitAndKeepsGoing) {
   EXPECT_FALSE(admit_cache_entry(fresh, "/y", many));
 }
 
+TEST(EntryBudget, ChargesNodesAndDecodedNamesUpToTheLoadersBounds) {
+  CachedFile named;  // one face with 5 bytes of names: "Ab", and "en" with "x"
+  named.faces.emplace_back();
+  named.faces[0].names.family = "Ab";
+  named.faces[0].names.localized.push_back({"en", 1, "x"});
+  ASSERT_EQ(decoded_name_bytes(named.faces[0].names), 5u);
+  CachedFile noded;
+  noded.encoded_nodes = 7;
+  struct Case {
+    std::string name;
+    EntryBudget budget;
+    const CachedFile* entry;
+    bool admitted;
+  };
+  const std::vector<Case> cases = {
+      {"nodes up to the bound", {.nodes = CacheLimits::kNodes - 7}, &noded, true},
+      {"one node over", {.nodes = CacheLimits::kNodes - 6}, &noded, false},
+      {"names up to the bound", {.name_bytes = CacheLimits::kDecodedNameBytes - 5}, &named, true},
+      {"one name byte over", {.name_bytes = CacheLimits::kDecodedNameBytes - 4}, &named, false},
+  };
+  for (const auto& c : cases) {
+    EntryBudget budget = c.budget;
+    EXPECT_EQ(admit_cache_entry(budget, "/f", *c.entry), c.admitted) << c.name;
+    if (c.admitted) {
+      EXPECT_EQ(budget.nodes, c.budget.nodes + c.entry->encoded_nodes) << c.name;
+      EXPECT_EQ(budget.name_bytes, c.budget.name_bytes + (c.entry == &named ? 5u : 0u)) << c.name;
+    } else {
+      EXPECT_EQ(budget.nodes, c.budget.nodes) << c.name;  // a refusal charges nothing
+      EXPECT_EQ(budget.name_bytes, c.budget.name_bytes) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -115,6 +115,19 @@ TEST(ScanWorker, EmptySetup) {
   EXPECT_TRUE(fs::exists(s.data / "profile.json"));
 }
 
+TEST(ScanWorker, AskForARepaintOnceTheChannelIsClosed) {
+  // One repaint after each message, and one more after the sender is gone: the frame that
+  // follows it sees the closed channel, however early the frame of the last message ran.
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  std::atomic<int> repaints{0};
+  auto rx = spawn_scan_worker(RepaintHandle([&] { ++repaints; }), s.data, s.options());
+  int messages = 0;
+  while (rx.recv()) ++messages;
+  for (int i = 0; i < 500 && repaints.load() < messages + 1; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(repaints.load(), messages + 1);
+}
+
 TEST(ScanWorker, NoDataDirectory) {
   ScanSetup s;
   add_font(s.fonts / "a.ttf", "Alpha");
@@ -166,6 +179,25 @@ TEST(ScanWorker, WarmRunSendsTheSnapshotFirstAndDoesNotRewriteTheCache) {
   const auto after_delete = s.run();
   EXPECT_EQ(std::get<FaceLibrary>(after_delete.back()).faces.size(), 1u);
   EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
+}
+
+TEST(ScanWorker, OnlyAWarmRunOverAnUnchangedLibrarySaysItsFinalLibraryIsUnchanged) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "b.ttf", "Beta");
+  const auto final_of = [](const std::vector<WorkerMessage>& m) {
+    return std::get<FaceLibrary>(m.back());
+  };
+  EXPECT_FALSE(final_of(s.run()).unchanged);  // cold: no snapshot
+  const auto warm = s.run();
+  EXPECT_FALSE(std::get<FaceLibrary>(warm[2]).unchanged);  // the snapshot itself
+  EXPECT_TRUE(final_of(warm).unchanged);
+  EXPECT_EQ(final_of(warm).faces, std::get<FaceLibrary>(warm[2]).faces);
+  add_font(s.fonts / "c.ttf", "Gamma");  // a new file
+  EXPECT_FALSE(final_of(s.run()).unchanged);
+  fs::remove(s.fonts / "c.ttf");  // a cached file gone
+  EXPECT_FALSE(final_of(s.run()).unchanged);
+  EXPECT_TRUE(final_of(s.run()).unchanged);
 }
 
 TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {
@@ -310,6 +342,49 @@ TEST(ScanWorker, TimeLimitSkipsTheRest) {
   EXPECT_EQ(library.skipped, 3u);
   EXPECT_TRUE(library.faces.empty());
   EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 3}));
+}
+
+TEST(ScanWorker, TimeLimitListsTheFilesNotHandled) {
+  ScanSetup s;
+  for (int i = 0; i < 3; ++i) add_font(s.fonts / fmt::format("f{}.ttf", i), "F");
+  JumpingClock clock(6);  // as above: the time runs out at the first file
+  s.clock = &clock;
+  const auto messages = s.run();
+  const auto skipped = all_of<SkippedFiles>(messages).back().files;
+  ASSERT_EQ(skipped.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(skipped[i], (SkippedFile{SkipReason::left_out(), s.fonts / fmt::format("f{}.ttf", i),
+                                       fs::file_size(s.fonts / fmt::format("f{}.ttf", i))}));
+}
+
+TEST(ScanWorker, FilesLeftOutAtALimitAreListedAndCountedOnce) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "b.ttf", "Beta");
+  testing::write_file(s.fonts / "c.otf", "not a font");
+  s.run();
+  // Cached entries are reused with their stored sizes: two that no budget takes.
+  LoadedCache loaded = load_font_cache(s.data);
+  ASSERT_EQ(loaded.cache.files.size(), 3u);
+  for (const char* name : {"a.ttf", "c.otf"})
+    loaded.cache.files.at(s.fonts / name).encoded_size = CacheLimits::kEntryBudgetLimit;
+  testing::write_file(s.data / "font-index.json", write_cache_json(loaded.cache.files).value());
+
+  const auto messages = s.run();
+  const auto& library = std::get<FaceLibrary>(messages.back());
+  ASSERT_EQ(library.faces.size(), 1u);
+  EXPECT_EQ(*library.faces[0].names.family, "Beta");
+  EXPECT_EQ(library.warning,
+            "The font scan reached its time, count, or metadata limit; some fonts were skipped");
+  const auto skipped = all_of<SkippedFiles>(messages).back().files;
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedFile{SkipReason::left_out(), s.fonts / "a.ttf",
+                                     fs::file_size(s.fonts / "a.ttf")}));
+  EXPECT_EQ(skipped[1], (SkippedFile{SkipReason::left_out(), s.fonts / "c.otf", 10}));
+  EXPECT_EQ(skip_reason_debug_text(skipped[0].reason), "LeftOut");
+  EXPECT_EQ(library.skipped, skipped.size());
+  // Not saved: the next scan parses them again.
+  EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
 }
 
 TEST(ScanWorker, DuplicateFilesShowTheFirstPathOnly) {

@@ -226,6 +226,11 @@ inline constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 28) - 1;
 // "expected `,` or `]` at line 1 column 7".
 Result<Document, std::string> parse(std::string text, const ParseOptions& options = {});
 
+// What a count of the value's text that does not parse finds in it: one node for every string
+// (object keys included), array and object, and one for every comma between two elements or
+// members. The same for the value as for the text it was parsed from.
+std::uint64_t text_node_count(Value value) noexcept;
+
 // How a value is named in reading errors: "null", "boolean `true`", "integer `-3`",
 // "floating point `1000.0`", "string \"abc\"", "sequence", "map".
 std::string found_text(Value value);

@@ -28,8 +28,16 @@ bool maps(const CharacterMap* map, char32_t c) {
   return map && cmap_lookup(*map, c).value_or(0) != 0;
 }
 
-void sort_unique(std::vector<char32_t>& v) {
-  std::sort(v.begin(), v.end());
+// Sorted, each once. The characters come as ascending runs (a text's missing characters, then an
+// exemplar row's, which is ascending): the runs are merged, which a row of thousands of
+// characters needs far more than a sort.
+void sort_unique(std::vector<char32_t>& v, std::size_t second_run = 0) {
+  const auto middle = v.begin() + static_cast<std::ptrdiff_t>(std::min(second_run, v.size()));
+  if (std::is_sorted(v.begin(), middle) && std::is_sorted(middle, v.end())) {
+    std::inplace_merge(v.begin(), middle, v.end());
+  } else {
+    std::sort(v.begin(), v.end());
+  }
   v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
@@ -110,6 +118,7 @@ CatalogueSample make_catalogue_sample(const CatalogueLanguage& language,
                                       const RunCheck& check) {
   const PreviewCheck sample_check = check(language.sample);
   std::vector<char32_t> missing = sample_check.missing;
+  const std::size_t from_row = missing.size();
   std::string covered;
   const ExemplarRow* row = find_exemplar_row(language.code);
   const auto opened = face ? open_face(face->bytes, face->face_index) : std::nullopt;
@@ -122,7 +131,7 @@ CatalogueSample make_catalogue_sample(const CatalogueLanguage& language,
         missing.push_back(letter);
     });
   }
-  sort_unique(missing);
+  sort_unique(missing, from_row);
 
   CatalogueSample sample;
   if (!sample_check.error && sample_check.notdef_glyphs == 0 && missing.empty()) {

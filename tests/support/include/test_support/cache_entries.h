@@ -27,7 +27,9 @@ inline CachedFile consistent_entry(const std::filesystem::path& path, std::mt199
     entry.faces.push_back(std::move(f));
   }
   entry.partial_missing = collect_partial_missing(entry.faces);
-  entry.encoded_size = measure_cached_file(entry);
+  const EntryMeasure measure = measure_cache_entry(entry);
+  entry.encoded_size = measure.encoded_size;
+  entry.encoded_nodes = measure.encoded_nodes;
   return entry;
 }
 

@@ -1,0 +1,150 @@
+// Previews that arrive lay out again only the cards that show them, and a search lays out no
+// card at all; the cards and the rows are those a full rebuild gives.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/family_card.h"
+#include "app/library_rows.h"
+#include "fontindex/font_file.h"
+#include "gui/containers.h"
+#include "library_test_support.h"
+#include "test_support/sfnt_builder.h"
+#include "test_support/temp_dir.h"
+
+namespace tolvane {
+namespace {
+
+using library_test::covering;
+using library_test::LibraryWindow;
+
+std::vector<FaceRecord> library() {
+  return {covering(app_test::face("Alpha Sans", "Regular", 1), {{"en"}, {"fr"}}),
+          covering(app_test::face("Beta Naskh", "Regular", 2), {{"ar"}, {"en", Grade::Partial, 3}}),
+          covering(app_test::face("Gamma Grotesk", "Regular", 3), {{"en"}}),
+          covering(app_test::face("Delta Mono", "Bold", 4), {{"en"}, {"ar"}})};
+}
+
+// A font of a few Latin letters, as the loader hands its bytes over.
+std::shared_ptr<const FontBytes> small_font(const testing::TempDir& dir) {
+  testing::MinimalFont f;
+  f.family = "Small";
+  f.cmap_map = {{'A', 1}, {'B', 2}, {'a', 1}, {'e', 2}};
+  const auto bytes = testing::build_sfnt(testing::minimal_font_tables(f));
+  testing::write_file(dir / "small.ttf", std::string(bytes.begin(), bytes.end()));
+  auto read = read_font_file(dir / "small.ttf", Limits{});
+  EXPECT_TRUE(read.has_value());
+  return std::make_shared<const FontBytes>(std::move(*read));
+}
+
+void expect_same_cards(const CardModel& a, const CardModel& b, const std::string& family) {
+  EXPECT_EQ(a.name, b.name) << family;
+  EXPECT_EQ(a.height, b.height) << family;
+  EXPECT_EQ(a.raster_rect, b.raster_rect) << family;
+  ASSERT_EQ(a.chips.size(), b.chips.size()) << family;
+  for (std::size_t i = 0; i < a.chips.size(); ++i) {
+    EXPECT_EQ(a.chips[i].label, b.chips[i].label) << family;
+    EXPECT_EQ(a.chips[i].rect, b.chips[i].rect) << family;
+  }
+  ASSERT_EQ(a.lines.size(), b.lines.size()) << family;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    EXPECT_EQ(a.lines[i].text, b.lines[i].text) << family;
+    EXPECT_EQ(a.lines[i].rect, b.lines[i].rect) << family;
+    EXPECT_EQ(a.lines[i].font_size, b.lines[i].font_size) << family;
+    EXPECT_EQ(a.lines[i].preview_status, b.lines[i].preview_status) << family;
+  }
+}
+
+// The cards and row offsets a full rebuild gives now, compared with those the window keeps.
+void expect_full_rebuild_result(LibraryWindow& w) {
+  std::vector<CardModel> fresh;
+  w.runner.run_frame([&](gui::Context& ctx) {
+    gui::central_panel(ctx, [&](gui::Ui& ui) {
+      for (std::size_t f = 0; f < w.state.families.size(); ++f)
+        fresh.push_back(family_card_body(w.state, ui, f, w.state.card_width));
+    });
+  });
+  ASSERT_EQ(w.state.card_models.size(), fresh.size());
+  for (std::size_t f = 0; f < fresh.size(); ++f)
+    expect_same_cards(w.state.card_models[f], fresh[f], w.state.families[f].name);
+  float total = 0.0f;
+  for (std::size_t r = 0; r < w.state.grid_rows.size(); ++r) {
+    const GridRow::Cards* cards = w.state.grid_rows[r].cards();
+    float tallest = 0.0f;
+    if (cards != nullptr)
+      for (const std::size_t f : cards->families) tallest = std::max(tallest, fresh[f].height);
+    total += cards != nullptr ? 12.0f + tallest : 44.0f;
+    EXPECT_FLOAT_EQ(w.state.row_offsets.at(r), total) << r;
+  }
+}
+
+TEST(CardRefresh, ArrivingPreviewsLayOutOnlyTheirCards) {
+  testing::TempDir dir;
+  LibraryWindow w;
+  w.load({"en", "ar"}, library());
+  const std::size_t gamma = w.family("Gamma Grotesk");
+  w.state.card_models[gamma].height = -1.0f;  // a mark: this card must not be laid out again
+
+  // A font for Alpha, a failure for Beta.
+  receive_preview_reply(
+      w.state.preview_fonts, w.ctx(),
+      {w.representative("Alpha Sans"),
+       PreviewLoad(std::in_place_type<PreviewFont>, PreviewFont{small_font(dir), 0})});
+  receive_preview_reply(w.state.preview_fonts, w.ctx(),
+                        {w.representative("Beta Naskh"), PreviewLoad(PreviewError::Invalid)});
+  w.frames(3);  // the font is applied, then drawable
+  EXPECT_FALSE(w.state.cards_stale);
+  EXPECT_EQ(w.state.card_models[gamma].height, -1.0f);
+  const CardModel& alpha = w.state.card_models[w.family("Alpha Sans")];
+  ASSERT_FALSE(alpha.lines.empty());
+  EXPECT_EQ(alpha.lines[0].preview_status, kPreviewInstalled);
+  const CardModel& beta = w.state.card_models[w.family("Beta Naskh")];
+  ASSERT_FALSE(beta.lines.empty());
+  EXPECT_EQ(beta.lines[0].preview_status, static_cast<std::int16_t>(PreviewError::Invalid));
+
+  // Without the mark, what the window keeps is what a full rebuild gives.
+  w.state.sample_size += 1.0f;
+  w.state.rows_dirty = true;
+  w.frame();
+  expect_full_rebuild_result(w);
+}
+
+TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
+  LibraryWindow w;
+  w.load({"en", "ar"}, library());
+  const auto mark = [&] { w.state.card_models[0].height = -1.0f; };
+  const auto laid_out_again = [&] { return w.state.card_models[0].height != -1.0f; };
+
+  mark();
+  w.state.search_query = "delta";
+  w.state.rows_dirty = true;
+  w.frame();
+  EXPECT_FALSE(laid_out_again());
+  EXPECT_EQ(w.rows(), (std::vector<std::string>{"# en 1", "Delta Mono", "# ar 1", "Delta Mono"}));
+
+  struct Change {
+    const char* name;
+    std::function<void(AppState&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"sample size", [](AppState& s) { s.sample_size = 20.0f; }},
+      {"interface language", [](AppState& s) { s.english = false; }},
+      {"profile", [](AppState& s) { s.profile.entries.pop_back(); }},
+      {"sample lines", [](AppState& s) { s.profile.max_sample_lines = 1; }},
+      {"families", [](AppState& s) { ++s.library_version; }},
+  };
+  for (const Change& c : changes) {
+    mark();
+    c.apply(w.state);
+    w.state.rows_dirty = true;
+    w.frame();
+    EXPECT_TRUE(laid_out_again()) << c.name;
+  }
+  expect_full_rebuild_result(w);
+}
+
+}  // namespace
+}  // namespace tolvane
