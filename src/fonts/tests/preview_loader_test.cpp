@@ -1,9 +1,7 @@
 #include "previews/preview_loader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -61,13 +59,7 @@ class PreviewLoaderTest : public ::testing::Test {
  protected:
   fs::path write(const std::string& name, const Bytes& bytes, std::uint64_t size = 0) {
     const fs::path path = temp_ / name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (size > bytes.size()) {
-      EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    }
-    ::close(fd);
+    testing::write_sparse_file(path, bytes, size);
     return path;
   }
 
