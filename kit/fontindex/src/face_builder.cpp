@@ -7,6 +7,7 @@
 #include "fontindex/arabic_readiness.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
+#include "fontindex/font_file.h"
 #include "fontindex/fvar.h"
 #include "fontindex/layout_walk.h"
 #include "fontindex/name_table.h"
@@ -127,6 +128,21 @@ FontResult<TableDirectory> read_table_directory(ByteView file, std::uint64_t fac
   std::stable_sort(dir.rows.begin(), dir.rows.end(),
                    [](const TableEntry& a, const TableEntry& b) { return a.tag < b.tag; });
   return dir;
+}
+
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index,
+                                                  Budget& budget) {
+  const auto faces = read_face_offsets(file, *budget.limits);
+  if (!faces || face_index >= faces->offsets.size()) return std::nullopt;
+  auto directory = read_table_directory(file, faces->offsets[face_index], budget);
+  if (!directory) return std::nullopt;
+  return std::move(*directory);
+}
+
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index) {
+  auto budget = start_budget(default_limits());
+  if (!budget) return std::nullopt;
+  return read_face_directory(file, face_index, *budget);
 }
 
 FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offset, const FaceId& id,

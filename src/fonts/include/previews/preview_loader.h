@@ -59,6 +59,11 @@ inline std::uint16_t preview_error_text_key(PreviewError error) {
 // The code of a byte, or nothing for a byte above 12.
 std::optional<PreviewError> preview_error_from_code(std::uint8_t code);
 
+// True when the face's previews set text samples in a catalogue language: it has a Unicode
+// character map and covers a language (preview_language_for_scripts). Every other face is
+// shown as a raster of its first drawable glyphs.
+bool shows_text_samples(const FaceRecord& face);
+
 inline constexpr std::uint64_t kPreviewFileLimit = 33'554'432;  // 32 MiB
 
 struct PreviewRequest {
