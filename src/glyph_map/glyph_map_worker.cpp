@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "base/thread.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_reload.h"
 #include "glyph_map/glyph_map.h"
 
@@ -169,28 +169,16 @@ void glyph_map_worker_loop(Receiver<GlyphMapRequest> requests, Sender<GlyphMapRe
 }
 
 GlyphMapState start_glyph_map_worker(gui::Context& ctx, const GlyphMapSpawn& spawn) {
+  auto ends = start_worker_thread<GlyphMapRequest, GlyphMapReply>(
+      kGlyphMapThreadName, kGlyphMapRequestCapacity, spawn,
+      [repaint = ctx.repaint_handle()](Receiver<GlyphMapRequest> requests,
+                                       Sender<GlyphMapReply> replies) mutable {
+        glyph_map_worker_loop(std::move(requests), std::move(replies), std::move(repaint));
+      });
   GlyphMapState map;
-  auto [request_tx, request_rx] = make_bounded_channel<GlyphMapRequest>(kGlyphMapRequestCapacity);
-  auto [reply_tx, reply_rx] = make_bounded_channel<GlyphMapReply>(1);
-  map.requests = std::move(request_tx);
-  map.replies = std::move(reply_rx);
-  // The body owns the thread's ends; when the thread does not start they go with it, and the
-  // interface's ends see both channels closed.
-  auto body = [rx = std::make_shared<Receiver<GlyphMapRequest>>(std::move(request_rx)),
-               tx = std::move(reply_tx), repaint = ctx.repaint_handle()]() mutable {
-    try {
-      glyph_map_worker_loop(std::move(*rx), std::move(tx), std::move(repaint));
-    } catch (...) {
-      // Nothing escapes the thread; the interface sees the channels closed.
-    }
-  };
-  Result<void, IoError> started = fail(IoError{});
-  try {
-    started = spawn ? spawn(kGlyphMapThreadName, std::move(body))
-                    : spawn_detached(kGlyphMapThreadName, std::move(body));
-  } catch (...) {
-  }
-  if (!started) map.error = GlyphMapError::WorkerUnavailable;
+  map.requests = std::move(ends.requests);
+  map.replies = std::move(ends.replies);
+  if (!ends.started) map.error = GlyphMapError::WorkerUnavailable;
   return map;
 }
 

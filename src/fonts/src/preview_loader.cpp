@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "base/thread.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_builder.h"
 #include "fontindex/face_reload.h"
 #include "glyphs/glyph_drawing.h"
@@ -143,20 +143,15 @@ void preview_loader_loop(Receiver<PreviewRequest> requests, Sender<PreviewReply>
 }
 
 PreviewLoader PreviewLoader::start(RepaintHandle repaint, const Spawn& spawn) {
+  auto ends = start_worker_thread<PreviewRequest, PreviewReply>(
+      kPreviewThreadName, kPreviewRequestCapacity, spawn,
+      [repaint](Receiver<PreviewRequest> requests, Sender<PreviewReply> replies) mutable {
+        preview_loader_loop(std::move(requests), std::move(replies), std::move(repaint));
+      });
   PreviewLoader loader;
-  auto [request_tx, request_rx] = make_bounded_channel<PreviewRequest>(kPreviewRequestCapacity);
-  auto [reply_tx, reply_rx] = make_bounded_channel<PreviewReply>(1);
-  loader.requests_ = std::move(request_tx);
-  loader.replies_ = std::move(reply_rx);
-  // The body owns the thread's channel ends; if the thread never starts they are dropped with
-  // it, and the interface's ends see the channels closed.
-  auto body = [rx = std::make_shared<Receiver<PreviewRequest>>(std::move(request_rx)),
-               tx = std::move(reply_tx), repaint]() mutable {
-    preview_loader_loop(std::move(*rx), std::move(tx), std::move(repaint));
-  };
-  Result<void, IoError> started = spawn ? spawn(kPreviewThreadName, std::move(body))
-                                        : spawn_detached(kPreviewThreadName, std::move(body));
-  loader.started_ = started.has_value();
+  loader.requests_ = std::move(ends.requests);
+  loader.replies_ = std::move(ends.replies);
+  loader.started_ = ends.started;
   return loader;
 }
 

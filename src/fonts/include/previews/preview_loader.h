@@ -20,6 +20,7 @@
 #include "base/io_error.h"
 #include "base/repaint.h"
 #include "base/result.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"
 #include "glyphs/glyph_pages.h"
@@ -114,8 +115,7 @@ inline constexpr const char* kPreviewThreadName = "ambrel-previews";
 // the request in hand (stopping at its next step), without touching the interface.
 class PreviewLoader {
  public:
-  using Spawn =
-      std::function<Result<void, IoError>(const std::string& name, std::function<void()> body)>;
+  using Spawn = SpawnThread;
 
   // Starts the thread (through `spawn`, spawn_detached by default). When it cannot start,
   // started() is false and every request is answered at once with WorkerUnavailable.
