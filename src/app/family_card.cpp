@@ -303,8 +303,7 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
   gui::Context& ctx = measure.ctx();
 
   const bool shows_samples = std::any_of(family.faces.begin(), family.faces.end(), [&](auto f) {
-    return f < state.faces.size() && state.faces[f].cmap_kind.is_unicode() &&
-           preview_language_for_scripts(state.faces[f]) != nullptr;
+    return f < state.faces.size() && shows_text_samples(state.faces[f]);
   });
   chip_row(state.english, measure, model.chips, y,
            family_chips(state, family, representative, shows_samples), w);

@@ -309,8 +309,7 @@ void select_family(AppState& state, std::size_t family) {
   if (face >= state.faces.size()) return;
   const FaceRecord& record = state.faces[face];
   state.focused_face = record.id;
-  const bool languages =
-      record.cmap_kind.is_unicode() && preview_language_for_scripts(record) != nullptr;
+  const bool languages = shows_text_samples(record);
   state.preview.reset();  // ends the old preview's character-map worker first
   PreviewState preview;
   preview.family = family;

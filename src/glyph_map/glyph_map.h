@@ -27,6 +27,7 @@
 #include "base/io_error.h"
 #include "base/repaint.h"
 #include "base/result.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"
 #include "glyphs/glyph_pages.h"
@@ -129,8 +130,7 @@ struct GlyphMapState {
 
 // Starts the thread through `spawn` (spawn_detached by default); when it cannot start, the
 // state carries WorkerUnavailable.
-using GlyphMapSpawn =
-    std::function<Result<void, IoError>(const std::string& name, std::function<void()> body)>;
+using GlyphMapSpawn = SpawnThread;
 GlyphMapState start_glyph_map_worker(gui::Context& ctx, const GlyphMapSpawn& spawn = {});
 
 // The Glyphs tab of one face, each frame.

@@ -2,21 +2,38 @@
 
 #include <exception>
 
-#include "base/thread.h"
+#include "base/worker_thread.h"
+#include "fontindex/face_reload.h"
 #include "glyph_map/glyph_map.h"
 
 namespace tolvane {
 namespace {
 
-const Limits& glyph_map_limits() {
-  static const Limits& limits = *new Limits{};  // max_file_bytes is the 32 MiB preview limit
-  return limits;
-}
-
 GlyphMapError file_error(const FontFileError& e) {
   if (e.step != FontFileStep::Open && e.error.kind == FontIndexErrorKind::LimitExceeded)
     return GlyphMapError::TooLarge;
   return GlyphMapError::Read;
+}
+
+GlyphMapError reload_error(const FaceReloadError& e) {
+  switch (e.kind) {
+    case FaceReloadError::Kind::File: return file_error(e.file);
+    case FaceReloadError::Kind::Changed: return GlyphMapError::Changed;
+    case FaceReloadError::Kind::Invalid: return GlyphMapError::Invalid;
+    case FaceReloadError::Kind::FaceAbsent: return GlyphMapError::FaceAbsent;
+  }
+  return GlyphMapError::Invalid;
+}
+
+// Opening and reading the file are one step here.
+GlyphMapError reload_step_error(FaceReloadStep step) {
+  switch (step) {
+    case FaceReloadStep::Open:
+    case FaceReloadStep::Read: return GlyphMapError::Read;
+    case FaceReloadStep::Verify: return GlyphMapError::Changed;
+    case FaceReloadStep::Parse: return GlyphMapError::Invalid;
+  }
+  return GlyphMapError::Invalid;
 }
 
 using LoadResult = Result<LoadedGlyphFace, GlyphMapError>;
@@ -26,27 +43,13 @@ std::optional<LoadResult> load_steps(const FaceId& face_id, const std::filesyste
                                      const std::function<bool()>& keep_going, GlyphMapError& step) {
   const auto stopped = [&] { return keep_going && !keep_going(); };
 
-  step = GlyphMapError::Read;
-  if (stopped()) return std::nullopt;
-  // The reader's own open: no link followed, no FIFO waited on, regular files only.
-  auto file = open_font_file(path, glyph_map_limits());
-  if (!file) return fail(file_error(file.error()));
-  if (stopped()) return std::nullopt;
-  auto read = read_open_font_file(std::move(*file), glyph_map_limits());
-  if (!read) return fail(file_error(read.error()));
-  FontBytes bytes = std::move(*read);
-
-  step = GlyphMapError::Changed;
-  if (stopped()) return std::nullopt;
-  if (sha256_of(bytes.view()) != face_id.sha256) return fail(GlyphMapError::Changed);
-
-  step = GlyphMapError::Invalid;
-  if (stopped()) return std::nullopt;
-  const auto records = parse_font_bytes(bytes.view(), path, glyph_map_limits());
-  if (!records) return fail(GlyphMapError::Invalid);
-  bool present = false;
-  for (const FaceRecord& r : *records) present = present || r.id == face_id;
-  if (!present) return fail(GlyphMapError::FaceAbsent);
+  auto reloaded = reload_face(path, face_id, [&](FaceReloadStep next) {
+    step = reload_step_error(next);
+    return !stopped();
+  });
+  if (!reloaded) return std::nullopt;
+  if (!*reloaded) return fail(reload_error(reloaded->error()));
+  FontBytes bytes = std::move((*reloaded)->bytes);
 
   step = GlyphMapError::NoCharacterMap;
   if (stopped()) return std::nullopt;
@@ -166,28 +169,16 @@ void glyph_map_worker_loop(Receiver<GlyphMapRequest> requests, Sender<GlyphMapRe
 }
 
 GlyphMapState start_glyph_map_worker(gui::Context& ctx, const GlyphMapSpawn& spawn) {
+  auto ends = start_worker_thread<GlyphMapRequest, GlyphMapReply>(
+      kGlyphMapThreadName, kGlyphMapRequestCapacity, spawn,
+      [repaint = ctx.repaint_handle()](Receiver<GlyphMapRequest> requests,
+                                       Sender<GlyphMapReply> replies) mutable {
+        glyph_map_worker_loop(std::move(requests), std::move(replies), std::move(repaint));
+      });
   GlyphMapState map;
-  auto [request_tx, request_rx] = make_bounded_channel<GlyphMapRequest>(kGlyphMapRequestCapacity);
-  auto [reply_tx, reply_rx] = make_bounded_channel<GlyphMapReply>(1);
-  map.requests = std::move(request_tx);
-  map.replies = std::move(reply_rx);
-  // The body owns the thread's ends; when the thread does not start they go with it, and the
-  // interface's ends see both channels closed.
-  auto body = [rx = std::make_shared<Receiver<GlyphMapRequest>>(std::move(request_rx)),
-               tx = std::move(reply_tx), repaint = ctx.repaint_handle()]() mutable {
-    try {
-      glyph_map_worker_loop(std::move(*rx), std::move(tx), std::move(repaint));
-    } catch (...) {
-      // Nothing escapes the thread; the interface sees the channels closed.
-    }
-  };
-  Result<void, IoError> started = fail(IoError{});
-  try {
-    started = spawn ? spawn(kGlyphMapThreadName, std::move(body))
-                    : spawn_detached(kGlyphMapThreadName, std::move(body));
-  } catch (...) {
-  }
-  if (!started) map.error = GlyphMapError::WorkerUnavailable;
+  map.requests = std::move(ends.requests);
+  map.replies = std::move(ends.replies);
+  if (!ends.started) map.error = GlyphMapError::WorkerUnavailable;
   return map;
 }
 

@@ -7,10 +7,16 @@
 #include "fontindex/arabic_readiness.h"
 #include "fontindex/cmap.h"
 #include "fontindex/coverage.h"
+#include "fontindex/font_file.h"
 #include "fontindex/fvar.h"
+#include "fontindex/head_table.h"
+#include "fontindex/hhea_table.h"
 #include "fontindex/layout_walk.h"
+#include "fontindex/maxp_table.h"
 #include "fontindex/name_table.h"
+#include "fontindex/os2_table.h"
 #include "fontindex/outlines.h"
+#include "fontindex/post_table.h"
 #include "fonts/style_classifier.h"
 
 namespace tolvane {
@@ -58,32 +64,13 @@ FontResult<std::uint16_t> read_optional_u16(std::optional<ByteView> table, std::
   return read_u16_at(*table, offset);
 }
 
-FsType decode_fs_type(std::uint16_t raw) {
-  FsType fs;
-  fs.raw = raw;
-  switch (raw & 0x000E) {
-    case 0x0000: fs.embedding = Embedding::Installable; break;
-    case 0x0002: fs.embedding = Embedding::Restricted; break;
-    case 0x0004: fs.embedding = Embedding::PreviewPrint; break;
-    case 0x0008: fs.embedding = Embedding::Editable; break;
-    default: fs.embedding = Embedding::Unknown; break;
-  }
-  fs.no_subsetting = (raw & 0x0100) != 0;
-  fs.bitmap_only = (raw & 0x0200) != 0;
-  return fs;
-}
-
 FontResult<CmapKind> classify_cmap(bool symbol, std::optional<ByteView> os2,
                                    const FaceNames& names) {
   if (!symbol) return CmapKind::unicode();
   if (os2) {
-    if (os2->size() < 2) return fail(malformed("table bounds"));
-    const std::uint16_t version = TV_TRY(read_u16_at(*os2, 0));
-    if (version != 0) {
-      if (os2->size() < 82) return fail(malformed("table bounds"));
-      const std::uint32_t range = TV_TRY(read_u32_at(*os2, 78));
+    if (const auto range = TV_TRY(read_os2_code_page_range(*os2))) {
       for (const auto& [bit, code_page] : kCodePageBits)
-        if (range & (std::uint32_t{1} << bit)) return CmapKind::legacy_codepage(code_page);
+        if (*range & (std::uint32_t{1} << bit)) return CmapKind::legacy_codepage(code_page);
     }
   }
   if (names.family == "Akhbar MT" || names.postscript_name == "AkhbarMT")
@@ -129,6 +116,21 @@ FontResult<TableDirectory> read_table_directory(ByteView file, std::uint64_t fac
   return dir;
 }
 
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index,
+                                                  Budget& budget) {
+  const auto faces = read_face_offsets(file, *budget.limits);
+  if (!faces || face_index >= faces->offsets.size()) return std::nullopt;
+  auto directory = read_table_directory(file, faces->offsets[face_index], budget);
+  if (!directory) return std::nullopt;
+  return std::move(*directory);
+}
+
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index) {
+  auto budget = start_budget(default_limits());
+  if (!budget) return std::nullopt;
+  return read_face_directory(file, face_index, *budget);
+}
+
 FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offset, const FaceId& id,
                                          const std::filesystem::path& path, bool collection,
                                          Budget& budget) {
@@ -139,55 +141,45 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
   // directory" never arises.
 
   // Required tables and header checks.
-  if (!table_at_least(tables, "head", 54)) return fail(malformed("head"));
-  const ByteView head = *tables.find("head");
-  if (!table_at_least(tables, "maxp", 6)) return fail(malformed("maxp"));
-  const std::uint16_t num_glyphs = TV_TRY(read_u16_at(*tables.find("maxp"), 4));
-  if (num_glyphs > limits.max_glyphs)
-    return fail(FontIndexError::limit_exceeded(LimitKind::Glyphs, limits.max_glyphs, num_glyphs));
-  if (num_glyphs == 0) return fail(malformed("empty glyph repertoire"));
-  const std::uint32_t magic = TV_TRY(read_u32_at(head, 12));
-  const std::uint16_t upm = TV_TRY(read_u16_at(head, 18));
-  if (magic != 0x5F0F3CF5 || upm < 16 || upm > 16384)
-    return fail(malformed("head magic or unitsPerEm"));
-  if (!table_at_least(tables, "hhea", 36)) return fail(malformed("hhea"));
-  const ByteView hhea = *tables.find("hhea");
-  const std::optional<ByteView> os2 = tables.find("OS/2");
-  if (os2 && os2->size() < 78) return fail(malformed("OS/2"));
-  if (const auto post = tables.find("post"); post && post->size() < 32)
-    return fail(malformed("post"));
+  const HeadTable head = TV_TRY(read_head_table(tables));
+  const std::uint16_t num_glyphs = TV_TRY(read_glyph_count(tables, limits));
+  TV_TRY(check_head_table(head));
+  const HheaTable hhea = TV_TRY(read_hhea_table(tables));
+  const std::optional<Os2Table> os2 = TV_TRY(read_os2_table(tables));
+  TV_TRY(check_post_table(tables));
+  const std::optional<ByteView> os2_bytes = os2 ? std::optional(os2->bytes) : std::nullopt;
 
   // Style and metrics.
   FaceRecord record;
-  const std::uint16_t fs_selection = TV_TRY(read_optional_u16(os2, 62));
-  const std::uint16_t mac_style = TV_TRY(read_u16_at(head, 44));
+  const std::uint16_t fs_selection = os2 ? os2->fs_selection : 0;
   if (fs_selection & 0x0200)
     record.slope = Slope::Oblique;
-  else if ((fs_selection & 0x0001) || (mac_style & 0x0002))
+  else if ((fs_selection & 0x0001) || (head.mac_style & 0x0002))
     record.slope = Slope::Italic;
   else
     record.slope = Slope::Upright;
   if (os2) {
-    record.weight = TV_TRY(read_optional_u16(os2, 4));
-    record.width = TV_TRY(read_optional_u16(os2, 6));
+    record.weight = os2->weight_class;
+    record.width = os2->width_class;
   } else {
-    record.weight = (mac_style & 0x0001) ? 700 : 400;
+    record.weight = (head.mac_style & 0x0001) ? 700 : 400;
     record.width = 5;
   }
   Metrics& metrics = record.metrics;
-  metrics.upm = upm;
-  metrics.ascender = TV_TRY(read_i16_at(hhea, 4));
-  metrics.descender = TV_TRY(read_i16_at(hhea, 6));
-  metrics.line_gap = TV_TRY(read_i16_at(hhea, 8));
+  metrics.upm = head.units_per_em;
+  metrics.ascender = hhea.ascender;
+  metrics.descender = hhea.descender;
+  metrics.line_gap = hhea.line_gap;
   if (os2) {
     if (fs_selection & 0x0080) {
-      metrics.ascender = TV_TRY(read_i16_at(*os2, 68));
-      metrics.descender = TV_TRY(read_i16_at(*os2, 70));
-      metrics.line_gap = TV_TRY(read_i16_at(*os2, 72));
+      metrics.ascender = os2->typo_ascender;
+      metrics.descender = os2->typo_descender;
+      metrics.line_gap = os2->typo_line_gap;
     }
-    if (TV_TRY(read_u16_at(*os2, 0)) >= 2) {
-      metrics.x_height = TV_TRY(read_i16_at(*os2, 86));
-      metrics.cap_height = TV_TRY(read_i16_at(*os2, 88));
+    const std::optional<Os2Heights> heights = TV_TRY(read_os2_heights(*os2));
+    if (heights) {
+      metrics.x_height = heights->x_height;
+      metrics.cap_height = heights->cap_height;
     }
   }
   TV_TRY(check_wall_clock(budget));
@@ -211,12 +203,12 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
   const ByteView cmap = *tables.find("cmap");
   const std::optional<CharacterMap> map = select_face_cmap(cmap);
   if (!map) return fail(malformed("no supported cmap"));
-  record.cmap_kind = TV_TRY(classify_cmap(map->symbol, os2, record.names));
+  record.cmap_kind = TV_TRY(classify_cmap(map->symbol, os2_bytes, record.names));
   const CoverageBitset bitset = TV_TRY(cmap_coverage_bitset(cmap, *map, num_glyphs, budget));
   if (record.cmap_kind.is_unicode()) record.scripts = TV_TRY(script_coverage(bitset, budget));
   const GlyphLookup lookup = [&](char32_t c) { return cmap_lookup(*map, c).value_or(0); };
-  record.preview_metrics =
-      TV_TRY(measure_preview_metrics(tables, lookup, hhea, os2, record.cmap_kind, metrics, budget));
+  record.preview_metrics = TV_TRY(measure_preview_metrics(tables, lookup, hhea.bytes, os2_bytes,
+                                                          record.cmap_kind, metrics, budget));
   if (record.cmap_kind.is_unicode()) record.languages = TV_TRY(language_coverage(bitset, budget));
 
   // Arabic analysis.
@@ -250,9 +242,9 @@ FontResult<FaceRecord> build_face_record(ByteView file, std::uint64_t face_offse
 
   record.id = id;
   record.path = path;
-  record.fs_type = decode_fs_type(TV_TRY(read_optional_u16(os2, 8)));
-  record.created = TV_TRY(read_i64_at(head, 20));
-  record.modified = TV_TRY(read_i64_at(head, 28));
+  record.fs_type = decode_fs_type(os2 ? os2->fs_type : 0);
+  record.created = head.created;
+  record.modified = head.modified;
   record.glyph_count = num_glyphs;
   record.file_size = file.size();
   record.tables = std::move(dir.rows);

@@ -21,6 +21,11 @@ std::uint64_t whole_millis(MonoDuration d) {
 
 }  // namespace
 
+const Limits& default_limits() {
+  static const Limits& limits = *new Limits{};
+  return limits;
+}
+
 std::string limits_debug_text(const Limits& l) {
   return fmt::format(
       "Limits {{ max_file_bytes: {}, max_tables: {}, max_glyphs: {}, max_lookup_nesting: {}, "

@@ -1,9 +1,7 @@
 #include "fontindex/font_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -197,13 +195,7 @@ class FontFileTest : public ::testing::Test {
   // Writes `bytes`, then extends the file with a hole to `size` bytes when that is larger.
   fs::path write(const std::string& name, const Bytes& bytes, std::uint64_t size = 0) {
     const fs::path path = dir_ / name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (size > bytes.size()) {
-      EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    }
-    ::close(fd);
+    testing::write_sparse_file(path, bytes, size);
     return path;
   }
 

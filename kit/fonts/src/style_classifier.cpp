@@ -1,53 +1,11 @@
 #include "fonts/style_classifier.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "json/json.h"
 
 namespace tolvane {
 namespace {
-
-// The empty locale id is ICU's root locale; passing it explicitly keeps the user's locale
-// (Turkish dotted and dotless i, for one) out of the keys.
-constexpr const char* kRootLocale = "";
-
-bool is_key_character(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (c < 0xAA) return false;
-  const auto cp = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
-  const auto category = u_charType(cp);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-         category == U_OTHER_NUMBER;
-}
-
-// The full lower-case mapping of one character on its own, so that no neighbour changes it
-// (a final sigma stays σ).
-void append_lower(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
-    return;
-  }
-  UChar source[2];
-  std::int32_t source_length = 0;
-  UBool error = false;
-  U16_APPEND(source, source_length, 2, static_cast<UChar32>(c), error);
-  UChar lower[8];  // full mappings produce at most three UTF-16 units
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length = u_strToLower(lower, 8, source, source_length, kRootLocale, &status);
-  if (error || U_FAILURE(status)) {
-    append_utf8(out, c);
-    return;
-  }
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 unit;
-    U16_NEXT(lower, i, length, unit);
-    append_utf8(out, static_cast<char32_t>(unit));
-  }
-}
 
 template <class Style>
 struct KeywordRule {
@@ -139,7 +97,7 @@ std::string normalize_style_key(std::string_view text) {
   std::string key;
   key.reserve(text.size());
   for_each_code_point(text, [&](char32_t c) {
-    if (is_key_character(c)) append_lower(key, c);
+    if (is_alphanumeric(c)) append_lower(key, c);
   });
   return key;
 }

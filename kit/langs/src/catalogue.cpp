@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "langs/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tolvane {
 namespace {

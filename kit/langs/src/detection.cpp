@@ -7,9 +7,9 @@
 #include "base/files.h"
 #include "base/path_order.h"
 #include "base/thread.h"
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "langs/catalogue.h"
-#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "base/unicode_text.h"
 #include "langs/catalogue.h"
-#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {

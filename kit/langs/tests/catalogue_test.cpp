@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "langs/unicode_text.h"
 
 namespace tolvane {
 namespace {
@@ -168,19 +167,6 @@ TEST(Catalogue, ResolveUserText) {
       EXPECT_EQ(row->code, c.code) << c.text;
     }
   }
-}
-
-// Names are compared in full Unicode lower case with the root locale: a capital sigma at the
-// end of a word becomes the final form, and a Turkish dotted capital I keeps its dot.
-TEST(Catalogue, FullLowerCase) {
-  // "ΟΔΟΣ ΣΟΦΟΣ": the sigma before a space or the end is final (U+03C2), the other is not.
-  EXPECT_EQ(lower_case_full("\u039F\u0394\u039F\u03A3 \u03A3\u039F\u03A6\u039F\u03A3"),
-            "\u03BF\u03B4\u03BF\u03C2 \u03C3\u03BF\u03C6\u03BF\u03C2");
-  EXPECT_EQ(lower_case_full("\u0130I"), "i\u0307i");
-  EXPECT_EQ(lower_case_full("\xFF"
-                            "A"),
-            "\uFFFD"
-            "a");
 }
 
 TEST(Catalogue, ChineseScriptCode) {

@@ -1,19 +1,13 @@
 #include "search/text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 
 namespace tolvane {
 namespace {
-
-// The empty locale id is ICU's root locale: the user's locale never changes a mapping.
-constexpr const char* kRootLocale = "";
 
 constexpr bool in(char32_t c, char32_t first, char32_t last) {
   return c >= first && c <= last;
@@ -29,11 +23,6 @@ inline char32_t next_char(std::string_view text, std::size_t& pos) {
   return decode_utf8_lenient(text, pos);
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
-
 char32_t fold_arabic(char32_t c) {
   switch (c) {
     case 0x0622:
@@ -47,42 +36,6 @@ char32_t fold_arabic(char32_t c) {
   if (in(c, 0x0660, 0x0669)) return c - 0x630;
   if (in(c, 0x06F0, 0x06F9)) return c - 0x6C0;
   return c;
-}
-
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return in(c, '0', '9') || in(c, 'a', 'z') || in(c, 'A', 'Z');
-  if (c < 0xAA) return false;
-  const auto cp = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
-  const auto category = u_charType(cp);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-         category == U_OTHER_NUMBER;
-}
-
-// Calls fn for each character of the full lower-case mapping of one character taken on its
-// own (so a capital sigma always becomes σ).
-template <class Fn>
-void for_each_lower(char32_t c, Fn&& fn) {
-  if (c < 0x80) {
-    fn(in(c, 'A', 'Z') ? c + ('a' - 'A') : c);
-    return;
-  }
-  UChar source[2];
-  std::int32_t source_length = 0;
-  UBool error = false;
-  U16_APPEND(source, source_length, 2, static_cast<UChar32>(c), error);
-  UChar lower[8];  // a full mapping gives at most three characters
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length = u_strToLower(lower, 8, source, source_length, kRootLocale, &status);
-  if (error || U_FAILURE(status)) {
-    fn(c);
-    return;
-  }
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 unit;
-    U16_NEXT(lower, i, length, unit);
-    fn(static_cast<char32_t>(unit));
-  }
 }
 
 constexpr std::array<KeyboardKey, kKeyboardKeyCount> kKeys = {{

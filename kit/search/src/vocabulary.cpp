@@ -1,7 +1,6 @@
 #include "search/vocabulary.h"
 
-#include <unicode/uchar.h>
-
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "search/text.h"
 
@@ -28,9 +27,7 @@ void append_pieces(std::string_view column, std::vector<std::string>& out) {
 std::optional<VocabularyRow> parse_vocabulary_row(std::string_view line) {
   if (!line.empty() && line.front() == '#') return std::nullopt;
   bool blank = true;
-  for_each_code_point(line, [&](char32_t c) {
-    blank = blank && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-  });
+  for_each_code_point(line, [&](char32_t c) { blank = blank && is_white_space(c); });
   if (blank) return std::nullopt;
   std::string_view columns[3];
   std::size_t count = 0;

@@ -20,18 +20,12 @@ namespace tolvane::library_test {
 
 using app_test::face;
 
-struct Row {
-  const char* code;
-  Grade grade = Grade::Full;
-  std::size_t missing = 0;
-};
+using Row = testing::CoverageRow;
 
 // A Unicode face covering the languages (with their scripts, so it has a preview language).
 inline FaceRecord covering(FaceRecord r, std::initializer_list<Row> rows) {
+  r = testing::with_languages(std::move(r), rows);
   for (const Row& row : rows) {
-    LanguageCoverage coverage{row.code, row.grade, {}};
-    for (std::size_t i = 0; i < row.missing; ++i) coverage.missing.push_back(U'\u0660' + i);
-    r.languages.push_back(std::move(coverage));
     const CatalogueLanguage* language = find_catalogue_language(row.code);
     if (language == nullptr) continue;
     const std::string script(language->script);

@@ -71,13 +71,6 @@ inline void write_font(const std::filesystem::path& path, const Bytes& bytes) {
   write_file(path, as_text(bytes));
 }
 
-// A file of `size` bytes that holds no data blocks.
-inline void write_sparse_file(const std::filesystem::path& path, off_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::ftruncate(fd, size) != 0) throw std::runtime_error("sparse file");
-  ::close(fd);
-}
-
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when the process did not exit normally
   std::string out;

@@ -4,18 +4,14 @@
 
 #include <exception>
 
-#include "base/thread.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_builder.h"
+#include "fontindex/face_reload.h"
 #include "glyphs/glyph_drawing.h"
 #include "model/languages.h"
 
 namespace tolvane {
 namespace {
-
-const Limits& preview_limits() {
-  static const Limits& limits = *new Limits{};  // max_file_bytes is the 32 MiB preview limit
-  return limits;
-}
 
 PreviewError file_error(const FontFileError& e) {
   const bool too_large = e.error.kind == FontIndexErrorKind::LimitExceeded;
@@ -27,43 +23,43 @@ PreviewError file_error(const FontFileError& e) {
   return PreviewError::Read;
 }
 
+PreviewError reload_error(const FaceReloadError& e) {
+  switch (e.kind) {
+    case FaceReloadError::Kind::File: return file_error(e.file);
+    case FaceReloadError::Kind::Changed: return PreviewError::Changed;
+    case FaceReloadError::Kind::Invalid: return PreviewError::Invalid;
+    case FaceReloadError::Kind::FaceAbsent: return PreviewError::FaceAbsent;
+  }
+  return PreviewError::Invalid;
+}
+
+PreviewError reload_step_error(FaceReloadStep step) {
+  switch (step) {
+    case FaceReloadStep::Open: return PreviewError::Open;
+    case FaceReloadStep::Read: return PreviewError::Read;
+    case FaceReloadStep::Verify: return PreviewError::Changed;
+    case FaceReloadStep::Parse: return PreviewError::Invalid;
+  }
+  return PreviewError::Invalid;
+}
+
 // The steps in order; an exception inside one is reported as that step's code.
 std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const FaceId& face_id,
                                       bool raster, const std::function<bool()>& keep_going,
                                       PreviewError& step) {
   const auto stopped = [&] { return keep_going && !keep_going(); };
 
-  step = PreviewError::Open;
-  if (stopped()) return std::nullopt;
-  auto file = open_font_file(path, preview_limits());
-  if (!file) return file_error(file.error());
-
-  step = PreviewError::Read;
-  if (stopped()) return std::nullopt;
-  auto read = read_open_font_file(std::move(*file), preview_limits());
-  if (!read) return file_error(read.error());
-  FontBytes bytes = std::move(*read);
-
-  step = PreviewError::Changed;
-  if (stopped()) return std::nullopt;
-  if (sha256_of(bytes.view()) != face_id.sha256) return PreviewError::Changed;
-
-  step = PreviewError::Invalid;
-  if (stopped()) return std::nullopt;
-  const auto records = parse_font_bytes(bytes.view(), path, preview_limits());
-  if (!records) return PreviewError::Invalid;
-  const FaceRecord* record = nullptr;
-  for (const FaceRecord& r : *records)
-    if (r.id == face_id) {
-      record = &r;
-      break;
-    }
-  if (!record) return PreviewError::FaceAbsent;
+  auto reloaded = reload_face(path, face_id, [&](FaceReloadStep next) {
+    step = reload_step_error(next);
+    return !stopped();
+  });
+  if (!reloaded) return std::nullopt;
+  if (!*reloaded) return reload_error(reloaded->error());
+  FontBytes bytes = std::move((*reloaded)->bytes);
+  const FaceRecord* record = &(*reloaded)->record;
 
   // The loader decides from the parsed record: a request can add the raster path, never remove it.
-  const bool raster_path = raster || !record->cmap_kind.is_unicode() ||
-                           preview_language_for_scripts(*record) == nullptr;
-  if (raster_path) {
+  if (raster || !shows_text_samples(*record)) {
     step = PreviewError::NoDrawableGlyphs;
     if (stopped()) return std::nullopt;
     auto page = raster_preview_page(bytes.view(), face_id.index, record->glyph_count);
@@ -74,11 +70,7 @@ std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const F
   step = PreviewError::RendererTables;
   if (stopped()) return std::nullopt;
   // What the interface will draw with must open the face too.
-  const auto faces = read_face_offsets(bytes.view(), preview_limits());
-  if (!faces || face_id.index >= faces->offsets.size()) return PreviewError::RendererTables;
-  auto budget = start_budget(preview_limits());
-  if (!budget || !read_table_directory(bytes.view(), faces->offsets[face_id.index], *budget))
-    return PreviewError::RendererTables;
+  if (!read_face_directory(bytes.view(), face_id.index)) return PreviewError::RendererTables;
   if (!FaceOutlines(bytes.view(), face_id.index).opened()) return PreviewError::RendererTables;
   return PreviewLoad(
       std::in_place_type<PreviewFont>,
@@ -86,6 +78,10 @@ std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const F
 }
 
 }  // namespace
+
+bool shows_text_samples(const FaceRecord& face) {
+  return face.cmap_kind.is_unicode() && preview_language_for_scripts(face) != nullptr;
+}
 
 std::optional<PreviewError> preview_error_from_code(std::uint8_t code) {
   if (code >= kPreviewErrorCount) return std::nullopt;
@@ -147,20 +143,15 @@ void preview_loader_loop(Receiver<PreviewRequest> requests, Sender<PreviewReply>
 }
 
 PreviewLoader PreviewLoader::start(RepaintHandle repaint, const Spawn& spawn) {
+  auto ends = start_worker_thread<PreviewRequest, PreviewReply>(
+      kPreviewThreadName, kPreviewRequestCapacity, spawn,
+      [repaint](Receiver<PreviewRequest> requests, Sender<PreviewReply> replies) mutable {
+        preview_loader_loop(std::move(requests), std::move(replies), std::move(repaint));
+      });
   PreviewLoader loader;
-  auto [request_tx, request_rx] = make_bounded_channel<PreviewRequest>(kPreviewRequestCapacity);
-  auto [reply_tx, reply_rx] = make_bounded_channel<PreviewReply>(1);
-  loader.requests_ = std::move(request_tx);
-  loader.replies_ = std::move(reply_rx);
-  // The body owns the thread's channel ends; if the thread never starts they are dropped with
-  // it, and the interface's ends see the channels closed.
-  auto body = [rx = std::make_shared<Receiver<PreviewRequest>>(std::move(request_rx)),
-               tx = std::move(reply_tx), repaint]() mutable {
-    preview_loader_loop(std::move(*rx), std::move(tx), std::move(repaint));
-  };
-  Result<void, IoError> started = spawn ? spawn(kPreviewThreadName, std::move(body))
-                                        : spawn_detached(kPreviewThreadName, std::move(body));
-  loader.started_ = started.has_value();
+  loader.requests_ = std::move(ends.requests);
+  loader.replies_ = std::move(ends.replies);
+  loader.started_ = ends.started;
   return loader;
 }
 

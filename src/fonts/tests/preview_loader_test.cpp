@@ -1,14 +1,13 @@
 #include "previews/preview_loader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "test_support/face_records.h"
 #include "test_support/glyph_tables.h"
 #include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
@@ -61,13 +60,7 @@ class PreviewLoaderTest : public ::testing::Test {
  protected:
   fs::path write(const std::string& name, const Bytes& bytes, std::uint64_t size = 0) {
     const fs::path path = temp_ / name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (size > bytes.size()) {
-      EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    }
-    ::close(fd);
+    testing::write_sparse_file(path, bytes, size);
     return path;
   }
 
@@ -86,6 +79,32 @@ TEST(PreviewFamilyName, DigestInLowerCaseHexThenTheIndex) {
   EXPECT_EQ(preview_family_name(id),
             "preview-0a121a222a323a424a525a626a727a828a929aa2aab2bac2cad2dae2eaf2fa02-2");
   EXPECT_EQ(preview_family_name(FaceId{}), "preview-" + std::string(64, '0') + "-0");
+}
+
+TEST(ShowsTextSamples, AUnicodeFaceThatCoversALanguage) {
+  const FaceRecord english = with_languages(face("Latin"), {{"en"}});
+  FaceRecord with_script = english;
+  with_script.scripts.push_back({"Latn", 10, 10, Grade::Full});
+  FaceRecord symbol = with_script;
+  symbol.cmap_kind = CmapKind::symbol();
+  FaceRecord legacy = with_script;
+  legacy.cmap_kind = CmapKind::legacy_codepage(1256);
+  struct Case {
+    const char* what;
+    FaceRecord face;
+    bool samples;
+  };
+  const Case cases[] = {
+      {"a covered language and its script", with_script, true},
+      {"a covered language alone", english, true},
+      {"no language rows", face("Arrows"), false},
+      {"a partly covered language", with_languages(face("Some"), {{"en", Grade::Partial, 3}}),
+       true},
+      {"no covered language", with_languages(face("None"), {{"en", Grade::None}}), false},
+      {"a symbol map", symbol, false},
+      {"a legacy code page", legacy, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shows_text_samples(c.face), c.samples) << c.what;
 }
 
 TEST(PreviewErrorCodes, TextKeysSkip106) {

@@ -175,12 +175,7 @@ std::optional<CharacterMap> choose_glyph_subtable(ByteView cmap) {
 }
 
 std::optional<GlyphFace> open_glyph_face(ByteView font, std::uint32_t face_index) {
-  static const Limits& limits = *new Limits{};
-  const auto faces = read_face_offsets(font, limits);
-  if (!faces || face_index >= faces->offsets.size()) return std::nullopt;
-  auto budget = start_budget(limits);
-  if (!budget) return std::nullopt;
-  auto directory = read_table_directory(font, faces->offsets[face_index], *budget);
+  auto directory = read_face_directory(font, face_index);
   if (!directory) return std::nullopt;
   GlyphFace face;
   face.tables = std::move(directory->tables);

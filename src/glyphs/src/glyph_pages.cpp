@@ -103,8 +103,7 @@ bool face_maps_char(ByteView font, std::uint32_t face_index, char32_t c) {
 }
 
 std::size_t draw_glyph_pages_of_file(ByteView font, std::size_t max_pages) {
-  static const Limits& limits = *new Limits{};
-  const auto records = parse_faces(font, {}, limits);
+  const auto records = parse_faces(font, {}, default_limits());
   if (!records) return 0;
   std::size_t pages = 0;
   for (const FaceRecord& record : *records) {

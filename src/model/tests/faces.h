@@ -15,20 +15,8 @@ namespace tolvane::model_test {
 
 using testing::face;
 
-struct Row {
-  const char* code;
-  Grade grade = Grade::Full;
-  std::size_t missing = 0;
-};
-
-inline FaceRecord with_languages(FaceRecord r, std::initializer_list<Row> rows) {
-  for (const Row& row : rows) {
-    LanguageCoverage coverage{row.code, row.grade, {}};
-    for (std::size_t i = 0; i < row.missing; ++i) coverage.missing.push_back(U'\u0600' + i);
-    r.languages.push_back(std::move(coverage));
-  }
-  return r;
-}
+using Row = testing::CoverageRow;
+using testing::with_languages;
 
 inline FaceRecord with_scripts(FaceRecord r, std::initializer_list<const char*> tags,
                                Grade grade = Grade::Full) {

@@ -11,6 +11,7 @@
 
 #include "fontindex/face_record.h"
 #include "fontindex/limits.h"
+#include "fontindex/os2_table.h"
 #include "fontindex/readers.h"
 #include "fontindex/table_map.h"
 
@@ -31,9 +32,15 @@ struct TableDirectory {
 FontResult<TableDirectory> read_table_directory(ByteView file, std::uint64_t face_offset,
                                                 Budget& budget);
 
+// The table directory of face `face_index` of a whole font file (a single face or a
+// collection); nothing when the container or the directory does not read. The second form
+// charges a budget of its own under the default limits.
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index,
+                                                  Budget& budget);
+std::optional<TableDirectory> read_face_directory(ByteView file, std::uint32_t face_index);
+
 FontResult<ByteView> require_table(const TableMap& tables, std::string_view tag);
 FontResult<std::uint16_t> read_optional_u16(std::optional<ByteView> table, std::uint64_t offset);
-FsType decode_fs_type(std::uint16_t raw);
 FontResult<CmapKind> classify_cmap(bool symbol, std::optional<ByteView> os2,
                                    const FaceNames& names);
 bool find_arabic_coverage(const std::vector<ScriptCoverage>& scripts);

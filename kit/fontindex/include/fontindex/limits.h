@@ -29,6 +29,10 @@ struct Limits {
 
 std::string limits_debug_text(const Limits& limits);
 
+// The defaults, built once and never destroyed: worker threads may still read them while the
+// process exits.
+const Limits& default_limits();
+
 enum class LimitKind : std::uint8_t {
   FileBytes,
   Tables,

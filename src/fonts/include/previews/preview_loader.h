@@ -20,6 +20,7 @@
 #include "base/io_error.h"
 #include "base/repaint.h"
 #include "base/result.h"
+#include "base/worker_thread.h"
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"
 #include "glyphs/glyph_pages.h"
@@ -58,6 +59,11 @@ inline std::uint16_t preview_error_text_key(PreviewError error) {
 
 // The code of a byte, or nothing for a byte above 12.
 std::optional<PreviewError> preview_error_from_code(std::uint8_t code);
+
+// True when the face's previews set text samples in a catalogue language: it has a Unicode
+// character map and covers a language (preview_language_for_scripts). Every other face is
+// shown as a raster of its first drawable glyphs.
+bool shows_text_samples(const FaceRecord& face);
 
 inline constexpr std::uint64_t kPreviewFileLimit = 33'554'432;  // 32 MiB
 
@@ -109,8 +115,7 @@ inline constexpr const char* kPreviewThreadName = "ambrel-previews";
 // the request in hand (stopping at its next step), without touching the interface.
 class PreviewLoader {
  public:
-  using Spawn =
-      std::function<Result<void, IoError>(const std::string& name, std::function<void()> body)>;
+  using Spawn = SpawnThread;
 
   // Starts the thread (through `spawn`, spawn_detached by default). When it cannot start,
   // started() is false and every request is answered at once with WorkerUnavailable.

@@ -97,7 +97,7 @@ void request_preview(PreviewFonts& fonts, const FaceRecord& face) {
     return;
   if (fonts.pending.size() >= kPendingPreviewLimit) return;
 
-  const bool raster = !face.cmap_kind.is_unicode() || preview_language_for_scripts(face) == nullptr;
+  const bool raster = !shows_text_samples(face);
   const auto sent = fonts.loader ? fonts.loader->request({face.path, id, raster})
                                  : PreviewLoader::Sent::Unavailable;
   switch (sent) {

@@ -39,8 +39,7 @@ FaceRecord face(int n) {
 // Font bytes as the loader hands them over: read from a (sparse) file of `size` bytes.
 std::shared_ptr<const FontBytes> bytes_of_size(const TempDir& dir, std::uint64_t size) {
   const fs::path path = dir / ("bytes-" + std::to_string(size));
-  write_file(path, "");
-  fs::resize_file(path, size);
+  write_sparse_file(path, size);
   Limits limits;
   limits.max_file_bytes = 64 * kMiB;
   auto bytes = read_font_file(path, limits);

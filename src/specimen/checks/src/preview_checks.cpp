@@ -48,12 +48,7 @@ struct OpenedFace {
 };
 
 std::optional<OpenedFace> open_face(ByteView font, std::uint32_t face_index) {
-  static const Limits& limits = *new Limits{};
-  const auto faces = read_face_offsets(font, limits);
-  if (!faces || face_index >= faces->offsets.size()) return std::nullopt;
-  auto budget = start_budget(limits);
-  if (!budget) return std::nullopt;
-  const auto directory = read_table_directory(font, faces->offsets[face_index], *budget);
+  const auto directory = read_face_directory(font, face_index);
   if (!directory) return std::nullopt;
   OpenedFace face;
   if (const auto cmap = directory->tables.find("cmap")) face.map = select_face_cmap(*cmap);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <utility>
@@ -22,6 +23,25 @@ inline FaceRecord face(std::string family, std::string style = "Regular", std::u
   r.id.sha256[0] = digest;
   r.id.index = index;
   r.path = "/fonts/" + std::to_string(digest) + ".ttf";
+  return r;
+}
+
+// A language row of a face's coverage, with `missing` letters missing.
+struct CoverageRow {
+  const char* code;
+  Grade grade = Grade::Full;
+  std::size_t missing = 0;
+};
+
+// The face with the rows added to its languages; the missing letters are consecutive
+// characters from U+0660 on.
+inline FaceRecord with_languages(FaceRecord r, std::initializer_list<CoverageRow> rows) {
+  for (const CoverageRow& row : rows) {
+    LanguageCoverage coverage{row.code, row.grade, {}};
+    for (std::size_t i = 0; i < row.missing; ++i)
+      coverage.missing.push_back(U'\u0660' + static_cast<char32_t>(i));
+    r.languages.push_back(std::move(coverage));
+  }
   return r;
 }
 

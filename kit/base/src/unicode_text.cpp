@@ -1,19 +1,53 @@
-#include "langs/unicode_text.h"
+#include "base/unicode_text.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <cstddef>
 
-#include "base/utf8.h"
-
 namespace tolvane {
 
-bool is_white_space(char32_t c) noexcept {
-  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+namespace unicode_detail {
+
+bool has_white_space_property(char32_t c) noexcept {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
+
+bool is_alphanumeric_beyond_ascii(char32_t c) noexcept {
+  if (c < 0xAA) return false;
+  const auto cp = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+  const auto category = u_charType(cp);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
+         category == U_OTHER_NUMBER;
+}
+
+LowerMapping lower_mapping(char32_t c) noexcept {
+  LowerMapping out;
+  UChar source[2] = {};
+  std::int32_t source_length = 0;
+  UBool error = false;
+  U16_APPEND(source, source_length, 2, static_cast<UChar32>(c), error);
+  // The empty locale id is ICU's root locale.
+  UChar lower[8];  // a full mapping gives at most three characters
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t length = u_strToLower(lower, 8, source, source_length, "", &status);
+  if (error || U_FAILURE(status)) {
+    out.chars[out.size++] = c;
+    return out;
+  }
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 unit;
+    U16_NEXT(lower, i, length, unit);
+    out.chars[out.size++] = static_cast<char32_t>(unit);
+  }
+  return out;
+}
+
+}  // namespace unicode_detail
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
