@@ -10,10 +10,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr TextKey kLicencesButton = 15;
-constexpr TextKey kStage = 48;
-constexpr TextKey kDescription = 129;
-
 gui::FontId proportional(float size) {
   return gui::FontId{size, gui::FontFamily::proportional()};
 }
@@ -23,8 +19,10 @@ gui::FontId proportional(float size) {
 std::string about_version_line(bool english) {
   // In a right-to-left line the version's number and its "r4" would be ordered as two runs
   // ("r4 0.1.0"); isolated, the version reads as one left-to-right unit.
-  if (english) return fmt::format("{} \u00B7 {}", kProductVersion, localized_text(kStage, true));
-  return fmt::format("\u2066{}\u2069 \u00B7 {}", kProductVersion, localized_text(kStage, false));
+  if (english)
+    return fmt::format("{} \u00B7 {}", kProductVersion, localized_text(TextKey::Alpha, true));
+  return fmt::format("\u2066{}\u2069 \u00B7 {}", kProductVersion,
+                     localized_text(TextKey::Alpha, false));
 }
 
 void about_body(gui::Ui& ui, bool english, bool& licences_open) {
@@ -37,10 +35,10 @@ void about_body(gui::Ui& ui, bool english, bool& licences_open) {
     bidi_label(body, about_version_line(english), rtl,
                {proportional(13.0f), TextRole::Normal, TextAlign::Center});
     body.add_space(10.0f);
-    bidi_label(body, localized_text(kDescription, english), rtl,
+    bidi_label(body, localized_text(TextKey::ProductDescription, english), rtl,
                {proportional(13.0f), TextRole::Normal, TextAlign::Center});
     body.add_space(18.0f);
-    if (bidi_button(body, localized_text(kLicencesButton, english), rtl, BidiButtonKind::Plain,
+    if (bidi_button(body, localized_text(TextKey::Licences, english), rtl, BidiButtonKind::Plain,
                     220.0f, 30.0f)
             .clicked) {
       licences_open = true;

@@ -46,9 +46,9 @@ bool trace_startup_from_env(const Environment& env) {
 }
 
 Splash startup_splash(const Environment& env) {
-  SplashTexts texts{std::string(kProductName), std::string(kProductVersion),
-                    std::string(kReleaseStage), std::string(localized_text(0, true)),
-                    std::string(kSplashFooter)};
+  SplashTexts texts{
+      std::string(kProductName), std::string(kProductVersion), std::string(kReleaseStage),
+      std::string(localized_text(TextKey::FontLibrary, true)), std::string(kSplashFooter)};
   return with_logo_painter(new_splash(std::move(texts), env), paint_splash_logo);
 }
 

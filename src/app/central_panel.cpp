@@ -17,22 +17,17 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kSearchHint = 16;
-constexpr TextKey kSampleSize = 20;
-constexpr TextKey kSortLabel = 21;
-constexpr TextKey kByLanguage = 4;
-constexpr TextKey kAToZ = 22;
 constexpr float kSampleMin = 10.0f;
 constexpr float kSampleMax = 26.0f;
 
 TextKey heading_key(NavView view) {
-  if (is_arabic_style_view(view)) return 7;
+  if (is_arabic_style_view(view)) return TextKey::ArabicStyles;
   switch (view) {
-    case NavView::YourLanguages: return 3;
-    case NavView::ByLanguage: return 4;
-    case NavView::InternationalOnly: return 5;
-    case NavView::SymbolsLegacy: return 8;
-    default: return 2;
+    case NavView::YourLanguages: return TextKey::YourLanguages;
+    case NavView::ByLanguage: return TextKey::ByLanguage;
+    case NavView::InternationalOnly: return TextKey::InternationalOnly;
+    case NavView::SymbolsLegacy: return TextKey::SymbolsAndLegacy;
+    default: return TextKey::AllFonts;
   }
 }
 
@@ -67,22 +62,22 @@ void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context
     if (focus_search) ctx.request_focus(font_search_id());
     gui::TextEditOptions options;
     options.id = font_search_id();
-    options.hint = bidi_hint_text(row, localized_text(kSearchHint, english), rtl);
+    options.hint = bidi_hint_text(row, localized_text(TextKey::SearchFonts, english), rtl);
     options.width = std::max(row.available_width(), 80.0f);
     options.rtl = rtl;
     if (gui::text_field(row, state.search_query, options).changed) state.rows_dirty = true;
   });
   ui.add_space(4.0f);
-  button_row(ui, rtl, localized_text(kByLanguage, english), [&](gui::Ui& row) {
-    bidi_label(row, localized_text(kSortLabel, english), rtl,
+  button_row(ui, rtl, localized_text(TextKey::ByLanguage, english), [&](gui::Ui& row) {
+    bidi_label(row, localized_text(TextKey::Sort, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
-    if (bidi_button(row, localized_text(kByLanguage, english), rtl,
+    if (bidi_button(row, localized_text(TextKey::ByLanguage, english), rtl,
                     state.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
             .clicked) {
       state.sort_az = false;
       state.rows_dirty = true;
     }
-    if (bidi_button(row, localized_text(kAToZ, english), rtl,
+    if (bidi_button(row, localized_text(TextKey::AToZ, english), rtl,
                     state.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
             .clicked) {
       state.sort_az = true;
@@ -90,7 +85,7 @@ void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context
     }
   });
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
-    bidi_label(row, localized_text(kSampleSize, english), rtl,
+    bidi_label(row, localized_text(TextKey::SampleSize, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
     if (gui::slider(row, state.sample_size, kSampleMin, kSampleMax).changed) {
       state.rows_dirty = true;

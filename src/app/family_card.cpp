@@ -36,18 +36,6 @@ constexpr float kChipRounding = 3.0f;
 constexpr std::size_t kChipMissingShown = 6;
 constexpr const char* kEllipsis = "\u2026";
 
-constexpr TextKey kInternational = 6;
-constexpr TextKey kSymbols = 9;
-constexpr TextKey kLegacyArabic = 10;
-constexpr TextKey kLegacy = 11;
-constexpr TextKey kNotInYourLanguages = 35;
-constexpr TextKey kPartial = 37;
-constexpr TextKey kNoCatalogueLanguage = 40;
-constexpr TextKey kLoadingPreview = 41;
-constexpr TextKey kCannotRender = 42;
-constexpr TextKey kShapingIncomplete = 43;
-constexpr TextKey kMissingInThisFont = 124;
-
 gui::TextFormat font_format(float size) {
   gui::TextFormat f;
   f.font = gui::FontId{size, gui::FontFamily::proportional()};
@@ -179,21 +167,21 @@ std::vector<Chip> family_chips(const AppState& state, const Family& family,
                      gui::palette::kWarning});
   }
   if (is_international(family, state.faces, state.profile.entries)) {
-    const std::string text(localized_text(kInternational, english));
+    const std::string text(localized_text(TextKey::International, english));
     chips.push_back({text, text, gui::palette::kAccent});
   }
   if (!shows_samples) {
-    TextKey key = kNoCatalogueLanguage;
+    TextKey key = TextKey::NoCatalogueLanguage;
     const CmapKind& kind = representative.cmap_kind;
-    if (kind.variant == CmapKind::Variant::Symbol) key = kSymbols;
+    if (kind.variant == CmapKind::Variant::Symbol) key = TextKey::Symbols;
     if (kind.variant == CmapKind::Variant::LegacyCodepage)
-      key = kind.code_page == 1256 ? kLegacyArabic : kLegacy;
+      key = kind.code_page == 1256 ? TextKey::LegacyArabicEncoding : TextKey::LegacyEncoding;
     const std::string text(localized_text(key, english));
     chips.push_back({text, text, gui::palette::kWarning});
   }
   if (representative.arabic && representative.arabic->verdict == ArabicVerdict::MissingFeatures) {
     chips.push_back({english ? "Shaping" : "التشكيل",
-                     std::string(localized_text(kShapingIncomplete, english)),
+                     std::string(localized_text(TextKey::ArabicShapingIncomplete, english)),
                      gui::palette::kWarning});
   }
   return chips;
@@ -273,11 +261,11 @@ std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
 std::string preview_message(const AppState& state, std::size_t face) {
   if (face < state.faces.size()) {
     if (const auto code = preview_error_code(state.preview_fonts, state.faces[face].id)) {
-      return fmt::format("{}: {}", localized_text(kCannotRender, state.english),
+      return fmt::format("{}: {}", localized_text(TextKey::CannotRenderFont, state.english),
                          preview_error_text(static_cast<std::uint8_t>(*code), state.english));
     }
   }
-  return std::string(localized_text(kLoadingPreview, state.english));
+  return std::string(localized_text(TextKey::LoadingPreview, state.english));
 }
 
 CardModel family_card_body(const AppState& state, TextMeasure& measure, std::size_t family_index,
@@ -342,14 +330,14 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
                      fmt::format("{} · {}", language->english_name, language->native_name),
                      gui::palette::kAccent});
     if (row->grade == Grade::Partial) {
-      const std::string_view partial = localized_text(kPartial, state.english);
+      const std::string_view partial = localized_text(TextKey::Partial, state.english);
       chips.push_back({std::string(partial),
                        fmt::format("{} · {}", partial,
                                    missing_letters_count_text(state.english, row->missing.size())),
                        gui::palette::kWarning});
     }
     if (sample && !sample->complete) {
-      const std::string_view missing = localized_text(kMissingInThisFont, state.english);
+      const std::string_view missing = localized_text(TextKey::MissingInThisFont, state.english);
       const std::size_t shown = std::min(sample->missing.size(), kChipMissingShown);
       const std::vector<char32_t> first(
           sample->missing.begin(), sample->missing.begin() + static_cast<std::ptrdiff_t>(shown));
@@ -358,7 +346,7 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
                        gui::palette::kWarning});
     }
     if (not_in_profile) {
-      const std::string text(localized_text(kNotInYourLanguages, state.english));
+      const std::string text(localized_text(TextKey::NotInYourLanguages, state.english));
       chips.push_back({text, text, gui::palette::kWeakText});
     }
     y += 4.0f;

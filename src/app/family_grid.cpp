@@ -16,8 +16,6 @@ constexpr float kCardGap = 12.0f;
 constexpr float kHeadingHeight = 40.0f;
 constexpr float kTrackWidth = 8.0f;
 constexpr float kMinThumb = 18.0f;
-constexpr TextKey kIndexing = 24;
-constexpr TextKey kNoMatch = 39;
 
 // Top of row i in content coordinates.
 float row_top(const std::vector<float>& offsets, std::size_t row) {
@@ -187,7 +185,9 @@ void family_grid(AppState& state, gui::Ui& ui) {
   const bool english = state.english;
   if (state.grid_rows.empty()) {
     bidi_label(
-        ui, localized_text(state.scanning ? kIndexing : kNoMatch, english), !english,
+        ui,
+        localized_text(state.scanning ? TextKey::IndexingFonts : TextKey::NoFontsMatch, english),
+        !english,
         {gui::FontId{13.0f}, TextRole::Normal, english ? TextAlign::Left : TextAlign::Right});
     return;
   }

@@ -25,11 +25,6 @@ constexpr float kStatusBarHeight = 29.0f;
 constexpr float kNavigationWidth = 220.0f;
 constexpr float kCentralMargin = 18.0f;
 
-constexpr TextKey kPreferencesTitle = 12;
-constexpr TextKey kAboutTitle = 14;
-constexpr TextKey kLicencesTitle = 15;
-constexpr TextKey kNoticeTitle = 53;
-
 // The first face with `id` and the first family whose faces hold it.
 std::optional<std::pair<std::size_t, std::size_t>> find_face_in_families(
     const std::vector<FaceRecord>& faces, const std::vector<Family>& families, const FaceId& id) {
@@ -176,14 +171,15 @@ void draw_windows(AppState& state, gui::Context& ctx) {
   const bool rtl = !state.english;
   if (state.preferences_open) {
     bool profile_changed = false;
-    gui::window(ctx,
-                gui::WindowOptions{.id = "preferences",
-                                   .title = window_title_text(
-                                       ctx, localized_text(kPreferencesTitle, state.english), rtl),
-                                   .open = &state.preferences_open,
-                                   .default_size = {630.0f, 0.0f},
-                                   .resizable = true},
-                [&](gui::Ui& ui) { preferences_body(ui, state, profile_changed, ctx); });
+    gui::window(
+        ctx,
+        gui::WindowOptions{.id = "preferences",
+                           .title = window_title_text(
+                               ctx, localized_text(TextKey::Preferences, state.english), rtl),
+                           .open = &state.preferences_open,
+                           .default_size = {630.0f, 0.0f},
+                           .resizable = true},
+        [&](gui::Ui& ui) { preferences_body(ui, state, profile_changed, ctx); });
     if (profile_changed) {
       state.rows_dirty = true;
       save_profile_if_known(state);
@@ -193,7 +189,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "about",
                                    .title = window_title_text(
-                                       ctx, localized_text(kAboutTitle, state.english), rtl),
+                                       ctx, localized_text(TextKey::About, state.english), rtl),
                                    .open = &state.about_open,
                                    .default_size = {420.0f, 0.0f},
                                    .resizable = false},
@@ -203,7 +199,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "licences",
                                    .title = window_title_text(
-                                       ctx, localized_text(kLicencesTitle, state.english), rtl),
+                                       ctx, localized_text(TextKey::Licences, state.english), rtl),
                                    .open = &state.licences_open,
                                    .default_size = {680.0f, 540.0f},
                                    .resizable = true},
@@ -353,7 +349,7 @@ void update_frame(AppState& state, gui::Context& ctx) {
   draw_windows(state, ctx);
 
   if (state.notice) {
-    const std::string_view title = localized_text(kNoticeTitle, state.english);
+    const std::string_view title = localized_text(TextKey::Notice, state.english);
     const std::string_view message = notice_message(*state.notice, state.english);
     if (notice_modal(ctx, state.english, title, message)) state.notice.reset();
   }

@@ -18,7 +18,6 @@ constexpr float kBarGutter = 14.0f;
 constexpr float kMinCardWidth = 60.0f;
 constexpr float kHeadingTextSize = 14.0f;
 constexpr float kHeadingRounding = 4.0f;
-constexpr TextKey kSymbolsAndLegacy = 8;
 constexpr const char* kSymbolsKey = "symbols";
 
 void push_card_rows(AppState& state, const std::vector<std::size_t>& members, std::size_t width,
@@ -221,7 +220,7 @@ void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
                                         : language->native_name;
     title = fmt::format("{} · {}", language->english_name, second);
   } else {
-    title = std::string(localized_text(kSymbolsAndLegacy, english));
+    title = std::string(localized_text(TextKey::SymbolsAndLegacy, english));
   }
   const std::string count_text = families_styles_count_text(english, count, true);
 

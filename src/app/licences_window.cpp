@@ -12,10 +12,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr TextKey kHeading = 15;
-constexpr TextKey kSelectToCopy = 51;
-constexpr TextKey kCopyAll = 52;
-
 gui::FontId proportional(float size) {
   return gui::FontId{size, gui::FontFamily::proportional()};
 }
@@ -28,13 +24,13 @@ void licences_window(gui::Ui& ui, bool english) {
   const std::span<const LicenceDocument> documents = licence_documents();
   ui.with_layout(
       gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max), [&](gui::Ui& body) {
-        bidi_label(body, localized_text(kHeading, english), rtl,
+        bidi_label(body, localized_text(TextKey::Licences, english), rtl,
                    {proportional(18.0f), TextRole::Strong, align});
         centred_row(body, "copy-row", rtl, [&](gui::Ui& row) {
-          bidi_label(row, localized_text(kSelectToCopy, english), rtl,
+          bidi_label(row, localized_text(TextKey::SelectTextToCopy, english), rtl,
                      {proportional(11.0f), TextRole::Weak, align});
-          if (bidi_button(row, localized_text(kCopyAll, english), rtl, BidiButtonKind::Plain, 84.0f,
-                          28.0f)
+          if (bidi_button(row, localized_text(TextKey::CopyAll, english), rtl,
+                          BidiButtonKind::Plain, 84.0f, 28.0f)
                   .clicked) {
             body.ctx().copy_text(licences_clipboard_text(documents));
           }

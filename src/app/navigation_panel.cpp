@@ -16,9 +16,6 @@ constexpr float kStyleWidth = 185.0f;
 constexpr float kStyleHeight = 25.0f;
 constexpr float kButtonRounding = 4.0f;
 constexpr float kMarkRounding = 6.0f;
-constexpr TextKey kFontsHeading = 1;
-constexpr TextKey kLanguages = 13;
-constexpr TextKey kRescan = 131;
 constexpr const char* kNoDataDirectory = "Data directory unavailable";
 
 struct MainEntry {
@@ -27,12 +24,12 @@ struct MainEntry {
 };
 
 constexpr std::array<MainEntry, 6> kMainEntries = {{
-    {NavView::AllFonts, 2},
-    {NavView::YourLanguages, 3},
-    {NavView::ByLanguage, 4},
-    {NavView::InternationalOnly, 5},
-    {NavView::AllArabicStyles, 7},
-    {NavView::SymbolsLegacy, 8},
+    {NavView::AllFonts, TextKey::AllFonts},
+    {NavView::YourLanguages, TextKey::YourLanguages},
+    {NavView::ByLanguage, TextKey::ByLanguage},
+    {NavView::InternationalOnly, TextKey::InternationalOnly},
+    {NavView::AllArabicStyles, TextKey::ArabicStyles},
+    {NavView::SymbolsLegacy, TextKey::SymbolsAndLegacy},
 }};
 
 constexpr std::array<ArabicStyle, 9> kStyles = {
@@ -93,7 +90,7 @@ void navigation_panel(AppState& state, gui::Ui& ui) {
   const bool english = state.english;
   const bool rtl = !english;
   ui.add_space(12.0f);
-  bidi_label(ui, localized_text(kFontsHeading, english), rtl,
+  bidi_label(ui, localized_text(TextKey::Fonts, english), rtl,
              {gui::FontId{13.0f}, TextRole::Normal, english ? TextAlign::Left : TextAlign::Right});
   ui.add_space(10.0f);
   for (const MainEntry& entry : kMainEntries) {
@@ -117,16 +114,16 @@ void navigation_panel(AppState& state, gui::Ui& ui) {
   }
   ui.add_space(18.0f);
   gui::separator(ui);
-  if (bidi_button(ui, localized_text(kLanguages, english), rtl, BidiButtonKind::Unselected)
+  if (bidi_button(ui, localized_text(TextKey::Languages, english), rtl, BidiButtonKind::Unselected)
           .clicked) {
     state.preferences_open = true;
   }
   bool rescan = false;
   ui.scope([&](gui::Ui& row) {
     row.set_enabled(!state.scanning);
-    const gui::WidgetText text = bidi_widget_text(row, localized_text(kRescan, english), rtl,
-                                                  row.style().font(gui::TextStyle::Body),
-                                                  std::numeric_limits<float>::infinity());
+    const gui::WidgetText text = bidi_widget_text(
+        row, localized_text(TextKey::RescanFonts, english), rtl,
+        row.style().font(gui::TextStyle::Body), std::numeric_limits<float>::infinity());
     rescan = gui::button(row, text).clicked;
   });
   if (rescan && !state.scanning) start_rescan(state, ui.ctx());

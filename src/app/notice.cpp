@@ -10,15 +10,12 @@ namespace tolvane {
 namespace {
 
 constexpr float kNoticeWidth = 440.0f;
-constexpr TextKey kKeepOneLanguage = 34;
-constexpr TextKey kOk = 50;
-constexpr TextKey kGenericNotice = 54;
 
 }  // namespace
 
 std::string_view notice_message(std::string_view notice, bool english) {
-  if (notice == localized_text(kKeepOneLanguage, english)) return notice;
-  return localized_text(kGenericNotice, english);
+  if (notice == localized_text(TextKey::KeepOneLanguage, english)) return notice;
+  return localized_text(TextKey::ReadOrSaveFailed, english);
 }
 
 bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_view message) {
@@ -31,8 +28,8 @@ bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_
                    dialog_icon(body, DialogIcon::Warning, 32.0f);
                    bidi_label(body, title, rtl, {gui::FontId{18.0f}, TextRole::Strong, align});
                    bidi_label(body, message, rtl, {gui::FontId{13.0f}, TextRole::Normal, align});
-                   ok = bidi_button(body, localized_text(kOk, english), rtl, BidiButtonKind::Accent,
-                                    84.0f, 28.0f)
+                   ok = bidi_button(body, localized_text(TextKey::Ok, english), rtl,
+                                    BidiButtonKind::Accent, 84.0f, 28.0f)
                             .clicked;
                  });
   return ok;

@@ -33,7 +33,8 @@ struct ProfileAction {
 void system_private_toggle(AppState& state, bool value);
 
 // Carries out a row's action on the profile. Returns whether the profile changed; refusals
-// and errors become the notice (removing the only language is refused with TextKey 34).
+// and errors become the notice (removing the only language is refused with
+// TextKey::KeepOneLanguage).
 bool apply_profile_action(AppState& state, const ProfileAction& action);
 
 // Whether the catalogue list shows `language`: it is not in the profile, and the normalised

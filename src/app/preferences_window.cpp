@@ -23,20 +23,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr TextKey kLanguagesHeading = 13;
-constexpr TextKey kCatalogueHint = 17;
-constexpr TextKey kDetected = 25;
-constexpr TextKey kAdded = 26;
-constexpr TextKey kAddLanguage = 27;
-constexpr TextKey kRemove = 28;
-constexpr TextKey kMoveUp = 29;
-constexpr TextKey kMoveDown = 30;
-constexpr TextKey kRedetect = 31;
-constexpr TextKey kMaxSampleLines = 32;
-constexpr TextKey kLanguagesNote = 33;
-constexpr TextKey kKeepOneLanguage = 34;
-constexpr TextKey kShowPrivateFonts = 93;
-
 constexpr float kProfileListHeight = 245.0f;
 constexpr float kCatalogueListHeight = 200.0f;
 constexpr int kMinSampleLines = 1;
@@ -113,7 +99,7 @@ bool apply_profile_action(AppState& state, const ProfileAction& action) {
       break;
     case ProfileActionKind::Remove:
       if (state.profile.entries.size() == 1) {
-        state.notice = std::string(localized_text(kKeepOneLanguage, state.english));
+        state.notice = std::string(localized_text(TextKey::KeepOneLanguage, state.english));
         return false;
       }
       done = remove_profile_language(state.profile, action.code);
@@ -148,14 +134,15 @@ std::optional<ProfileAction> profile_row(gui::Ui& ui, const ProfileEntry& entry,
   centred_row(ui, "profile-row", rtl, [&](gui::Ui& row) {
     bidi_label(row, english ? language.english_name : language.arabic_name, rtl,
                {proportional(14.0f), TextRole::Strong, reading_align(english)});
-    source_badge(row, localized_text(entry.source.is_added() ? kAdded : kDetected, english));
-    if (arrow_button(row, "\u2191", index > 0, kMoveUp, english)) {
+    source_badge(
+        row, localized_text(entry.source.is_added() ? TextKey::Added : TextKey::Detected, english));
+    if (arrow_button(row, "\u2191", index > 0, TextKey::MoveUp, english)) {
       action = ProfileAction{entry.code, ProfileActionKind::MoveUp};
     }
-    if (arrow_button(row, "\u2193", index + 1 < count, kMoveDown, english)) {
+    if (arrow_button(row, "\u2193", index + 1 < count, TextKey::MoveDown, english)) {
       action = ProfileAction{entry.code, ProfileActionKind::MoveDown};
     }
-    if (bidi_button(row, localized_text(kRemove, english), rtl, BidiButtonKind::Unselected)
+    if (bidi_button(row, localized_text(TextKey::Remove, english), rtl, BidiButtonKind::Unselected)
             .clicked) {
       action = ProfileAction{entry.code, ProfileActionKind::Remove};
     }
@@ -172,7 +159,8 @@ bool catalogue_row(gui::Ui& ui, const CatalogueLanguage& language, bool english)
     bidi_label(row, language.native_name, language.right_to_left,
                {proportional(13.0f), TextRole::Weak,
                 language.right_to_left ? TextAlign::Right : TextAlign::Left});
-    add = bidi_button(row, localized_text(kAddLanguage, english), rtl, BidiButtonKind::Unselected)
+    add = bidi_button(row, localized_text(TextKey::AddLanguage, english), rtl,
+                      BidiButtonKind::Unselected)
               .clicked;
   });
   return add;
@@ -196,7 +184,7 @@ void start_redetection(AppState& state, gui::Context& ctx) {
 void profile_controls(gui::Ui& ui, AppState& state, bool& profile_changed, gui::Context& ctx) {
   const bool english = state.english;
   const bool rtl = !english;
-  bidi_label(ui, localized_text(kMaxSampleLines, english), rtl,
+  bidi_label(ui, localized_text(TextKey::MaxSampleLines, english), rtl,
              {proportional(13.0f), TextRole::Normal, reading_align(english)});
   // A stored count outside the field's range shows clamped; only the user's own change is
   // written back.
@@ -208,7 +196,7 @@ void profile_controls(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
     state.profile.max_sample_lines = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
     profile_changed = true;
   }
-  if (bidi_button(ui, localized_text(kRedetect, english), rtl, BidiButtonKind::Unselected)
+  if (bidi_button(ui, localized_text(TextKey::Redetect, english), rtl, BidiButtonKind::Unselected)
           .clicked) {
     start_redetection(state, ctx);
   }
@@ -225,7 +213,7 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         enabled_scope(body, editable, [&](gui::Ui& row) {
           bool value = state.show_system_private_fonts;
           const gui::WidgetText label = bidi_widget_text(
-              row, localized_text(kShowPrivateFonts, english), rtl,
+              row, localized_text(TextKey::ShowSystemPrivateFonts, english), rtl,
               row.style().font(gui::TextStyle::Body), std::numeric_limits<float>::infinity());
           if (gui::checkbox(row, value, label).changed) system_private_toggle(state, value);
         });
@@ -233,8 +221,8 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
 
         const BidiTextFormat heading{proportional(22.0f), TextRole::Strong, reading_align(english)};
         const BidiTextFormat note{proportional(13.0f), TextRole::Weak, reading_align(english)};
-        bidi_label(body, localized_text(kLanguagesHeading, english), rtl, heading);
-        bidi_label(body, localized_text(kLanguagesNote, english), rtl, note);
+        bidi_label(body, localized_text(TextKey::Languages, english), rtl, heading);
+        bidi_label(body, localized_text(TextKey::SamplesFollowLanguageOrder, english), rtl, note);
         body.add_space(8.0f);
 
         std::optional<ProfileAction> action;
@@ -263,7 +251,7 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
 
         gui::TextEditOptions filter;
         filter.id_salt = "catalogue-filter";
-        filter.hint = bidi_hint_text(body, localized_text(kCatalogueHint, english), rtl);
+        filter.hint = bidi_hint_text(body, localized_text(TextKey::SearchLanguages, english), rtl);
         filter.rtl = rtl;
         gui::text_field(body, state.catalogue_query, filter);
 

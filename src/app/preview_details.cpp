@@ -13,47 +13,24 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kSymbols = 9;
-constexpr TextKey kLegacyArabic = 10;
-constexpr TextKey kLegacy = 11;
-constexpr TextKey kFull = 36;
-constexpr TextKey kPartial = 37;
-constexpr TextKey kArabicIncomplete = 43;
-constexpr TextKey kReady = 44;
-constexpr TextKey kInstallable = 65;
-constexpr TextKey kRestricted = 66;
-constexpr TextKey kPreviewPrint = 67;
-constexpr TextKey kEditable = 68;
-constexpr TextKey kConflicting = 69;
-constexpr TextKey kNoSubsetting = 70;
-constexpr TextKey kBitmapOnly = 71;
-constexpr TextKey kPermissionOnly = 72;
-constexpr TextKey kPresent = 80;
-constexpr TextKey kAbsent = 81;
-constexpr TextKey kNone = 82;
-constexpr TextKey kNotApplicable = 83;
-constexpr TextKey kNotRecorded = 84;
-constexpr TextKey kUnicode = 87;
-constexpr TextKey kFamilyPaths = 128;
-
 constexpr std::string_view kDot = " \u00B7 ";
 
 std::string_view grade_text(Grade grade, bool english) {
   switch (grade) {
-    case Grade::Full: return localized_text(kFull, english);
-    case Grade::Partial: return localized_text(kPartial, english);
+    case Grade::Full: return localized_text(TextKey::Full, english);
+    case Grade::Partial: return localized_text(TextKey::Partial, english);
     case Grade::None: break;
   }
-  return localized_text(kNone, english);
+  return localized_text(TextKey::NotCovered, english);
 }
 
 std::string recorded(const std::optional<std::string>& name, bool english) {
   if (name && !trim_white_space(*name).empty()) return *name;
-  return std::string(localized_text(kNotRecorded, english));
+  return std::string(localized_text(TextKey::NotRecorded, english));
 }
 
 std::string present(bool on, bool english) {
-  return std::string(localized_text(on ? kPresent : kAbsent, english));
+  return std::string(localized_text(on ? TextKey::Present : TextKey::Absent, english));
 }
 
 std::string script_lines(const FaceRecord& face, bool english) {
@@ -88,71 +65,78 @@ std::string embedding_text(std::uint16_t raw, bool english) {
   const bool restricted = (raw & 0x0002) != 0;
   const bool preview_print = (raw & 0x0004) != 0;
   const bool editable = (raw & 0x0008) != 0;
-  const TextKey level = restricted      ? kRestricted
-                        : preview_print ? kPreviewPrint
-                        : editable      ? kEditable
-                                        : kInstallable;
+  const TextKey level = restricted      ? TextKey::RestrictedEmbedding
+                        : preview_print ? TextKey::PreviewAndPrintEmbedding
+                        : editable      ? TextKey::EditableEmbedding
+                                        : TextKey::InstallableEmbedding;
   std::string out = fmt::format("{} (0x{:04X})", localized_text(level, english), raw);
   if (int{restricted} + int{preview_print} + int{editable} > 1) {
     out += kDot;
-    out += localized_text(kConflicting, english);
+    out += localized_text(TextKey::ConflictingEmbedding, english);
   }
   if ((raw & 0x0100) != 0) {
     out += kDot;
-    out += localized_text(kNoSubsetting, english);
+    out += localized_text(TextKey::NoSubsetting, english);
   }
   if ((raw & 0x0200) != 0) {
     out += kDot;
-    out += localized_text(kBitmapOnly, english);
+    out += localized_text(TextKey::BitmapEmbeddingOnly, english);
   }
   out += kDot;
-  out += localized_text(kPermissionOnly, english);
+  out += localized_text(TextKey::EmbeddingPermissionOnly, english);
   return out;
 }
 
 std::string encoding_label(const FaceRecord& face, bool english) {
   switch (face.cmap_kind.variant) {
-    case CmapKind::Variant::Unicode: return std::string(localized_text(kUnicode, english));
-    case CmapKind::Variant::Symbol: return std::string(localized_text(kSymbols, english));
+    case CmapKind::Variant::Unicode: return std::string(localized_text(TextKey::Unicode, english));
+    case CmapKind::Variant::Symbol: return std::string(localized_text(TextKey::Symbols, english));
     case CmapKind::Variant::LegacyCodepage: break;
   }
   const std::uint16_t page = face.cmap_kind.code_page;
-  return fmt::format("{} ({})", localized_text(page == 1256 ? kLegacyArabic : kLegacy, english),
-                     page);
+  return fmt::format(
+      "{} ({})",
+      localized_text(page == 1256 ? TextKey::LegacyArabicEncoding : TextKey::LegacyEncoding,
+                     english),
+      page);
 }
 
 std::vector<DetailRow> detail_rows(const FaceRecord& face, bool english) {
   const FaceNames& n = face.names;
   std::vector<DetailRow> rows;
   rows.reserve(20);
-  rows.emplace_back(56, n.family ? *n.family : display_name(face));
-  rows.emplace_back(57, recorded(n.subfamily, english));
-  rows.emplace_back(58, recorded(n.version, english));
-  rows.emplace_back(59, recorded(n.designer, english));
-  rows.emplace_back(60, recorded(n.manufacturer, english));
-  rows.emplace_back(61, recorded(n.notice, english));
-  rows.emplace_back(62, recorded(n.license, english));
-  rows.emplace_back(63, recorded(n.license_url, english));
-  rows.emplace_back(64, embedding_text(face.fs_type.raw, english));
-  rows.emplace_back(86, encoding_label(face, english));
-  rows.emplace_back(89, fmt::format("{}", face.weight));
-  rows.emplace_back(90, fmt::format("{}", face.glyph_count));
-  rows.emplace_back(85, to_valid_utf8_lossy(face.path.native()));
-  const std::string not_applicable(localized_text(kNotApplicable, english));
-  rows.emplace_back(73, face.scripts.empty() ? not_applicable : script_lines(face, english));
-  rows.emplace_back(74, face.languages.empty() ? not_applicable : language_lines(face, english));
+  rows.emplace_back(TextKey::Family, n.family ? *n.family : display_name(face));
+  rows.emplace_back(TextKey::Subfamily, recorded(n.subfamily, english));
+  rows.emplace_back(TextKey::Version, recorded(n.version, english));
+  rows.emplace_back(TextKey::Designer, recorded(n.designer, english));
+  rows.emplace_back(TextKey::Manufacturer, recorded(n.manufacturer, english));
+  rows.emplace_back(TextKey::Copyright, recorded(n.notice, english));
+  rows.emplace_back(TextKey::Licence, recorded(n.license, english));
+  rows.emplace_back(TextKey::LicenceUrl, recorded(n.license_url, english));
+  rows.emplace_back(TextKey::Embedding, embedding_text(face.fs_type.raw, english));
+  rows.emplace_back(TextKey::Encoding, encoding_label(face, english));
+  rows.emplace_back(TextKey::Weight, fmt::format("{}", face.weight));
+  rows.emplace_back(TextKey::Glyphs, fmt::format("{}", face.glyph_count));
+  rows.emplace_back(TextKey::FilePath, to_valid_utf8_lossy(face.path.native()));
+  const std::string not_applicable(localized_text(TextKey::NotApplicable, english));
+  rows.emplace_back(TextKey::Scripts,
+                    face.scripts.empty() ? not_applicable : script_lines(face, english));
+  rows.emplace_back(TextKey::LanguageCoverage,
+                    face.languages.empty() ? not_applicable : language_lines(face, english));
   if (!face.arabic) {
-    rows.emplace_back(75, not_applicable);
+    rows.emplace_back(TextKey::ArabicReadiness, not_applicable);
     return rows;
   }
   const ArabicReadiness& a = *face.arabic;
   rows.emplace_back(
-      75, std::string(localized_text(a.verdict == ArabicVerdict::Ready ? kReady : kArabicIncomplete,
-                                     english)));
-  rows.emplace_back(76, present(a.joining, english));
-  rows.emplace_back(77, present(a.rlig, english));
-  rows.emplace_back(78, present(a.mark, english));
-  rows.emplace_back(79, present(a.init_medi_fina, english));
+      TextKey::ArabicReadiness,
+      std::string(localized_text(
+          a.verdict == ArabicVerdict::Ready ? TextKey::Ready : TextKey::ArabicShapingIncomplete,
+          english)));
+  rows.emplace_back(TextKey::Joining, present(a.joining, english));
+  rows.emplace_back(TextKey::RequiredLigatures, present(a.rlig, english));
+  rows.emplace_back(TextKey::MarkPositioning, present(a.mark, english));
+  rows.emplace_back(TextKey::PositionalForms, present(a.init_medi_fina, english));
   return rows;
 }
 
@@ -169,7 +153,7 @@ void details_body(gui::Ui& ui, const FaceRecord& face, bool english, const Famil
     ui.add_space(8.0f);
   }
   gui::separator(ui);
-  bidi_label(ui, localized_text(kFamilyPaths, english), rtl,
+  bidi_label(ui, localized_text(TextKey::FamilyFilePaths, english), rtl,
              BidiTextFormat{gui::FontId{12.0f}, TextRole::Strong, align});
   for (const std::filesystem::path& path : family.paths) {
     bidi_label(

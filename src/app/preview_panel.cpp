@@ -22,15 +22,6 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kNoLanguage = 40;
-constexpr TextKey kLoadingPreview = 41;
-constexpr TextKey kCannotRender = 42;
-constexpr TextKey kClose = 49;
-constexpr TextKey kStyle = 88;
-constexpr TextKey kSize = 119;
-constexpr TextKey kPoints = 120;
-constexpr TextKey kLegacyNote = 121;
-
 constexpr float kNoWrap = std::numeric_limits<float>::infinity();
 
 TextAlign reading_start(bool english) {
@@ -124,7 +115,8 @@ void tab_strip(gui::Ui& ui, PreviewTab& tab, const std::vector<PreviewTab>& tabs
 void languages_or_waterfall(PreviewState& preview, gui::Ui& ui, const FaceRecord& face,
                             const Profile& profile, bool english, PreviewFonts& fonts) {
   if (preview_language_for_scripts(face) == nullptr) {
-    text_label(ui, localized_text(kNoLanguage, english), english, 13.0f, TextRole::Weak);
+    text_label(ui, localized_text(TextKey::NoCatalogueLanguage, english), english, 13.0f,
+               TextRole::Weak);
     return;
   }
   request_preview(fonts, face);
@@ -138,8 +130,9 @@ void languages_or_waterfall(PreviewState& preview, gui::Ui& ui, const FaceRecord
   }
   const bool failed = preview_failed(fonts, face.id);
   preview.loading = !failed;
-  text_label(ui, localized_text(failed ? kCannotRender : kLoadingPreview, english), english, 13.0f,
-             TextRole::Weak);
+  text_label(ui,
+             localized_text(failed ? TextKey::CannotRenderFont : TextKey::LoadingPreview, english),
+             english, 13.0f, TextRole::Weak);
   if (const auto code = preview_error_code(fonts, face.id)) {
     text_label(ui, preview_error_text(static_cast<std::uint8_t>(*code), english), english, 12.0f,
                TextRole::Weak);
@@ -167,12 +160,12 @@ std::vector<PreviewTab> offered_tabs(const FaceRecord& face) {
 
 TextKey preview_tab_text_key(PreviewTab tab) {
   switch (tab) {
-    case PreviewTab::Languages: return 13;
-    case PreviewTab::Waterfall: return 117;
-    case PreviewTab::Glyphs: return 90;
-    case PreviewTab::Details: return 118;
+    case PreviewTab::Languages: return TextKey::Languages;
+    case PreviewTab::Waterfall: return TextKey::Waterfall;
+    case PreviewTab::Glyphs: return TextKey::Glyphs;
+    case PreviewTab::Details: return TextKey::Details;
   }
-  return 13;
+  return TextKey::Languages;
 }
 
 std::string face_style_label(const FaceRecord& face, const Family& family,
@@ -212,7 +205,7 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
   ui.add_space(5.0f);
 
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
-    bidi_label(row, localized_text(kStyle, english), rtl,
+    bidi_label(row, localized_text(TextKey::Style, english), rtl,
                BidiTextFormat{gui::FontId{13.0f}, TextRole::Normal, TextAlign::Left});
     const gui::FontId body = row.style().font(gui::TextStyle::Body);
     const std::string current =
@@ -230,18 +223,19 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
   ui.add_space(3.0f);
 
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
-    bidi_label(row, localized_text(kSize, english), rtl,
+    bidi_label(row, localized_text(TextKey::Size, english), rtl,
                BidiTextFormat{gui::FontId{13.0f}, TextRole::Normal, TextAlign::Left});
     gui::SliderOptions slider;
     slider.step = 1.0f;
-    slider.suffix = fmt::format(" {}", localized_text(kPoints, english));
+    slider.suffix = fmt::format(" {}", localized_text(TextKey::Points, english));
     slider.rtl = rtl;
     gui::slider(row, preview.preview_size, 8.0f, 144.0f, slider);
   });
 
   if (!face.cmap_kind.is_unicode()) {
     text_label(ui, encoding_label(face, english), english, 13.0f, TextRole::Strong);
-    text_label(ui, localized_text(kLegacyNote, english), english, 12.0f, TextRole::Weak);
+    text_label(ui, localized_text(TextKey::SymbolEncodingNote, english), english, 12.0f,
+               TextRole::Weak);
   }
   ui.add_space(6.0f);
   tab_strip(ui, preview.tab, tabs, english);
@@ -275,7 +269,7 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
 void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profile& profile,
                    std::span<const FaceRecord> faces, std::span<const Family> families,
                    PreviewFonts& preview_fonts, bool& close) {
-  if (bidi_button(ui, localized_text(kClose, english), !english, BidiButtonKind::Unselected)
+  if (bidi_button(ui, localized_text(TextKey::Close, english), !english, BidiButtonKind::Unselected)
           .clicked)
     close = true;
   if (preview.family >= families.size()) {

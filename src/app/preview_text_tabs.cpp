@@ -18,17 +18,6 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kFull = 36;
-constexpr TextKey kPartial = 37;
-constexpr TextKey kNoLanguage = 40;
-constexpr TextKey kPoints = 120;
-constexpr TextKey kTypeYourText = 122;
-constexpr TextKey kClearToRestore = 123;
-constexpr TextKey kMissingInFont = 124;
-constexpr TextKey kNoSafeLetters = 125;
-constexpr TextKey kCatalogueSample = 126;
-constexpr TextKey kExemplarLetters = 127;
-
 constexpr std::string_view kDot = " \u00B7 ";
 
 TextAlign reading_start(bool english) {
@@ -53,7 +42,7 @@ const LanguageCoverage* covered_row(const FaceRecord& face, std::string_view cod
 }
 
 std::string missing_line(gui::Ui& ui, const CatalogueSample& sample, bool english) {
-  return fmt::format("{}: {}", localized_text(kMissingInFont, english),
+  return fmt::format("{}: {}", localized_text(TextKey::MissingInThisFont, english),
                      join_codepoint_texts(ui.ctx(), sample.missing));
 }
 
@@ -92,10 +81,10 @@ std::string language_heading(const CatalogueLanguage& language, bool arabic_for_
 void preview_text_tabs(PreviewState& preview, gui::Ui& ui, const FaceRecord& face,
                        const Profile& profile, bool english, const gui::FontFamily& family) {
   const bool rtl = !english;
-  text_label(ui, localized_text(kTypeYourText, english), english, 13.0f);
+  text_label(ui, localized_text(TextKey::TypeYourText, english), english, 13.0f);
   gui::TextEditOptions box;
   box.id_salt = "preview-custom-text";
-  box.hint = bidi_hint_text(ui, localized_text(kClearToRestore, english), rtl);
+  box.hint = bidi_hint_text(ui, localized_text(TextKey::ClearToRestoreSamples, english), rtl);
   box.rows = 2;
   box.rtl = rtl;
   gui::text_box(ui, preview.custom_text, box);
@@ -156,12 +145,14 @@ void language_sample_row(gui::Ui& ui, const CatalogueLanguage& language,
     specimen_lines(ui, custom_text, family, preview_size, rtl, color, true);
   } else if (!sample.text.empty()) {
     gui::Response note = text_label(
-        ui, localized_text(sample.complete ? kCatalogueSample : kExemplarLetters, english), english,
-        11.0f, TextRole::Weak);
+        ui,
+        localized_text(sample.complete ? TextKey::CatalogueSample : TextKey::CoveredExemplarLetters,
+                       english),
+        english, 11.0f, TextRole::Weak);
     bidi_hover_text(ui.ctx(), note, language.sample_note, false);
     specimen_lines(ui, sample.text, family, preview_size, rtl, color, false);
   } else {
-    text_label(ui, localized_text(kNoSafeLetters, english), english, 12.0f);
+    text_label(ui, localized_text(TextKey::NoSafeDrawableLetters, english), english, 12.0f);
   }
 }
 
@@ -173,7 +164,7 @@ void language_grade_badges(gui::Ui& ui, const CatalogueLanguage& language,
                                gui::Stroke{1.0f, full ? style.accent : style.warn_fg}, 4.0f,
                                gui::Margin::symmetric(6.0f, 2.0f)};
   gui::frame(ui, chip, [&](gui::Ui& inner) {
-    bidi_label(inner, localized_text(full ? kFull : kPartial, english), !english,
+    bidi_label(inner, localized_text(full ? TextKey::Full : TextKey::Partial, english), !english,
                BidiTextFormat{gui::FontId{11.0f}, TextRole::Normal, TextAlign::Left});
   });
   gui::Response code = bidi_label(ui, upper_ascii(language.code), false,
@@ -188,13 +179,14 @@ void preview_waterfall(gui::Ui& ui, const FaceRecord& face, const Profile& profi
                        const gui::FontFamily& family) {
   const std::vector<const CatalogueLanguage*> shown = preview_languages(face, profile);
   if (shown.empty()) {
-    text_label(ui, localized_text(kNoLanguage, english), english, 13.0f, TextRole::Weak);
+    text_label(ui, localized_text(TextKey::NoCatalogueLanguage, english), english, 13.0f,
+               TextRole::Weak);
     return;
   }
   const CatalogueLanguage& language = *shown.front();
   const CatalogueSample sample = catalogue_sample(ui.ctx(), family, language);
   if (!sample.complete) {
-    text_label(ui, localized_text(kExemplarLetters, english), english, 12.0f);
+    text_label(ui, localized_text(TextKey::CoveredExemplarLetters, english), english, 12.0f);
     text_label(ui, missing_line(ui, sample, english), english, 12.0f);
   }
   const bool rtl = language.right_to_left;
@@ -217,8 +209,8 @@ void waterfall_rows(gui::Ui& ui, const CatalogueLanguage& language, const Catalo
   const gui::Color color = ui.style().text_color();
   for (const float size : kWaterfallSizes) {
     ui.add_space(8.0f);
-    text_label(ui, fmt::format("{:.0f} {}", size, localized_text(kPoints, english)), english, 11.0f,
-               TextRole::Weak);
+    text_label(ui, fmt::format("{:.0f} {}", size, localized_text(TextKey::Points, english)),
+               english, 11.0f, TextRole::Weak);
     specimen_lines(ui, sample.text, family, size, language.right_to_left, color, false);
     gui::separator(ui);
   }

@@ -14,11 +14,6 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kShow = 94;
-constexpr TextKey kHide = 95;
-constexpr TextKey kTooLarge = 102;
-constexpr TextKey kInvalidFont = 104;
-constexpr TextKey kLimit = 106;
 // The reason of a file the scan left out at one of the library's limits; not in the text
 // table, like the status tooltip's labels.
 constexpr std::string_view kLeftOutEnglish =
@@ -57,15 +52,16 @@ std::string skipped_file_reason(const SkippedFile& file, bool english) {
   switch (file.reason.kind) {
     case SkipReason::Kind::TooLarge:
       return fmt::format("{} (\u2066{:.1f} MiB > {:.0f} MiB\u2069 {})",
-                         localized_text(kTooLarge, english), mebibytes(file.bytes),
-                         mebibytes(file.reason.limit_bytes), localized_text(kLimit, english));
+                         localized_text(TextKey::FontOverPreviewLimit, english),
+                         mebibytes(file.bytes), mebibytes(file.reason.limit_bytes),
+                         localized_text(TextKey::Limit, english));
     case SkipReason::Kind::PathNotUtf8:
       return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
                      : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
     case SkipReason::Kind::LeftOut: return std::string(english ? kLeftOutEnglish : kLeftOutArabic);
     case SkipReason::Kind::InvalidFont: break;
   }
-  return std::string(localized_text(kInvalidFont, english));
+  return std::string(localized_text(TextKey::FontDataInvalid, english));
 }
 
 void skipped_files_line(AppState& state, gui::Ui& ui) {
@@ -73,7 +69,7 @@ void skipped_files_line(AppState& state, gui::Ui& ui) {
   const bool english = state.english;
   const std::string line =
       fmt::format("{} — {}", files_cannot_preview_text(english, state.skipped_files.size()),
-                  localized_text(state.skipped_list_open ? kHide : kShow, english));
+                  localized_text(state.skipped_list_open ? TextKey::Hide : TextKey::Show, english));
   const std::string shown =
       shorten_text(ui, line, 13.0f, std::max(ui.available_width() - 20.0f, 1.0f));
   if (bidi_button(ui, shown, !english, BidiButtonKind::Unselected).clicked) {

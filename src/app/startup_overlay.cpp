@@ -8,8 +8,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr TextKey kDetecting = 23;
-constexpr TextKey kOverlayHint = 130;
 constexpr float kOverlayWidth = 560.0f;
 constexpr std::string_view kMark = "A \u0646";
 
@@ -31,21 +29,22 @@ gui::Rect paint_splash_logo(const gui::Painter& painter, const SplashTexts& text
 void startup_languages_overlay(gui::Context& ctx, bool english, std::string_view names) {
   const gui::Vec2 c = ctx.screen_rect().center();
   const bool rtl = !english;
-  gui::area(
-      ctx,
-      gui::AreaOptions{.id = "startup-languages",
-                       .pos = {c.x - kOverlayWidth / 2.0f, c.y + 95.0f},
-                       .layer = gui::AreaLayer::Foreground,
-                       .interactive = false},
-      [&](gui::Ui& ui) {
-        ui.set_width(kOverlayWidth);
-        const auto line = [](float size, TextRole role) {
-          return BidiTextFormat{gui::FontId{size}, role, TextAlign::Center};
-        };
-        bidi_label(ui, localized_text(kDetecting, english), rtl, line(16.0f, TextRole::Normal));
-        bidi_label(ui, names, rtl, line(14.0f, TextRole::Strong));
-        bidi_label(ui, localized_text(kOverlayHint, english), rtl, line(11.0f, TextRole::Weak));
-      });
+  gui::area(ctx,
+            gui::AreaOptions{.id = "startup-languages",
+                             .pos = {c.x - kOverlayWidth / 2.0f, c.y + 95.0f},
+                             .layer = gui::AreaLayer::Foreground,
+                             .interactive = false},
+            [&](gui::Ui& ui) {
+              ui.set_width(kOverlayWidth);
+              const auto line = [](float size, TextRole role) {
+                return BidiTextFormat{gui::FontId{size}, role, TextAlign::Center};
+              };
+              bidi_label(ui, localized_text(TextKey::DetectingLanguages, english), rtl,
+                         line(16.0f, TextRole::Normal));
+              bidi_label(ui, names, rtl, line(14.0f, TextRole::Strong));
+              bidi_label(ui, localized_text(TextKey::SystemLanguagesClickToSkip, english), rtl,
+                         line(11.0f, TextRole::Weak));
+            });
 }
 
 }  // namespace tolvane

@@ -10,15 +10,7 @@
 #include "ui_text/text_table.h"
 
 namespace tolvane {
-namespace {
-
-constexpr TextKey kIndexing = 24;
-constexpr TextKey kReady = 44;
-constexpr TextKey kSkipped = 46;
-constexpr TextKey kLocalLibrary = 47;
-constexpr TextKey kAlpha = 48;
-
-}  // namespace
+namespace {}  // namespace
 
 gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour) {
   // The label of bidi_label in the badge's own colour: the colour stays with this label and
@@ -37,7 +29,7 @@ gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour)
 std::string status_counts_text(bool english, std::uint64_t families, std::uint64_t preview_failures,
                                std::uint64_t scan_skipped) {
   return fmt::format("{} · {} {}", families_styles_count_text(english, families, true),
-                     preview_failures + scan_skipped, localized_text(kSkipped, english));
+                     preview_failures + scan_skipped, localized_text(TextKey::Skipped, english));
 }
 
 std::string status_counts_hover_text(bool english, std::uint64_t preview_failures,
@@ -57,9 +49,9 @@ void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
                                gui::Stroke{1.0f, gui::Color::premultiplied(114, 72, 121, 128)},
                                3.0f, gui::Margin::symmetric(5.0f, 2.0f)},
              [&](gui::Ui& badge) {
-               badge_label(badge, localized_text(kAlpha, english), gui::palette::kAccent);
+               badge_label(badge, localized_text(TextKey::Alpha, english), gui::palette::kAccent);
              });
-  bidi_label(ui, localized_text(kLocalLibrary, english), rtl,
+  bidi_label(ui, localized_text(TextKey::LocalLibrary, english), rtl,
              {gui::FontId{13.0f}, TextRole::Normal, align});
   gui::separator(ui);
   gui::Response counts =
@@ -68,11 +60,12 @@ void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
   bidi_hover_text(ui.ctx(), counts,
                   status_counts_hover_text(english, preview_failures, scan_skipped), rtl);
   if (scanning) {
-    bidi_label(
-        ui, fmt::format("{} {}/{}", localized_text(kIndexing, english), scan_processed, scan_total),
-        rtl, {gui::FontId{11.0f}, TextRole::Weak, align});
+    bidi_label(ui,
+               fmt::format("{} {}/{}", localized_text(TextKey::IndexingFonts, english),
+                           scan_processed, scan_total),
+               rtl, {gui::FontId{11.0f}, TextRole::Weak, align});
   } else {
-    bidi_label(ui, localized_text(kReady, english), rtl,
+    bidi_label(ui, localized_text(TextKey::Ready, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
   }
 }

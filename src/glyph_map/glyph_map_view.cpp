@@ -19,14 +19,14 @@
 namespace tolvane {
 namespace {
 
-constexpr TextKey kCannotRenderFont = 42;
-constexpr TextKey kLoadingMap = 111;
-constexpr TextKey kMappedCharacters = 112;
-constexpr TextKey kSomeGlyphsFailed = 113;
-constexpr TextKey kCannotRenderCell = 114;
-constexpr TextKey kGlyphWord = 115;
-
-constexpr std::array<TextKey, 8> kErrorTextKeys = {107, 99, 102, 103, 104, 108, 109, 110};
+constexpr std::array<TextKey, 8> kErrorTextKeys = {TextKey::CharacterMapWorkerUnavailable,
+                                                   TextKey::FileUnreadable,
+                                                   TextKey::FontOverPreviewLimit,
+                                                   TextKey::FileChangedAfterIndexing,
+                                                   TextKey::FontDataInvalid,
+                                                   TextKey::FaceAbsent,
+                                                   TextKey::NoReadableCharacterMap,
+                                                   TextKey::NoDrawableCharacters};
 
 bool protected_page(const GlyphMapState& map, std::uint64_t page) {
   return map.drawn_now.contains(page) || map.drawn_before.contains(page);
@@ -237,8 +237,8 @@ void glyph_map_row_ui(GlyphMapState& map, gui::Ui& ui, std::size_t first, std::s
                       text_color);
       } else if (map.failed.contains(page)) {
         paint_bidi_text_at(painter, TextAnchor{gui::Align::Center, gui::Align::Min},
-                           localized_text(kCannotRenderCell, english), !english, gui::FontId{10.0f},
-                           style.warn_fg, {centre_x, r.min.y + 12.0f});
+                           localized_text(TextKey::CannotRender, english), !english,
+                           gui::FontId{10.0f}, style.warn_fg, {centre_x, r.min.y + 12.0f});
       }
       paint_bidi_text_at(painter, TextAnchor{gui::Align::Center, gui::Align::Max},
                          fmt::format("{:04X}", u), false, gui::FontId{10.0f}, text_color,
@@ -247,7 +247,7 @@ void glyph_map_row_ui(GlyphMapState& map, gui::Ui& ui, std::size_t first, std::s
       if (response.clicked && is_scalar_value(u)) ctx.copy_text(utf8_of(u));
       if (response.hovered) {
         std::string tip =
-            fmt::format("U+{:04X} \u00B7 {} {}", u, localized_text(kGlyphWord, english), n);
+            fmt::format("U+{:04X} \u00B7 {} {}", u, localized_text(TextKey::Glyph, english), n);
         if (const auto name = unicode_char_name(u)) {
           tip += '\n';
           tip += *name;
@@ -285,8 +285,8 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
     GlyphMapRequest request{GlyphMapRequest::LoadFace{face.path, face.id, face.glyph_count}};
     const auto refused = map.requests.try_send(std::move(request));
     if (refused && refused->first == TrySendError::Full) {
-      status_label(ui,
-                   bidi_widget_text(ui, localized_text(kLoadingMap, english), rtl, body, no_wrap));
+      status_label(ui, bidi_widget_text(ui, localized_text(TextKey::LoadingCharacterMap, english),
+                                        rtl, body, no_wrap));
       return;
     }
     const bool sent = !refused;
@@ -311,12 +311,12 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
 
   // 3.-5. Loading, failure, or the status line.
   if (map.loading) {
-    status_label(ui,
-                 bidi_widget_text(ui, localized_text(kLoadingMap, english), rtl, body, no_wrap));
+    status_label(ui, bidi_widget_text(ui, localized_text(TextKey::LoadingCharacterMap, english),
+                                      rtl, body, no_wrap));
     return;
   }
   if (map.error) {
-    RichText strong = plain_text_job(localized_text(kCannotRenderFont, english));
+    RichText strong = plain_text_job(localized_text(TextKey::CannotRenderFont, english));
     strong.strong = true;
     status_label(ui, bidi_job_text(ui, strong, rtl));
     status_label(
@@ -324,12 +324,13 @@ void glyph_map_view(GlyphMapState& map, gui::Ui& ui, const FaceRecord& face, boo
     return;
   }
   const std::vector<DrawableGlyph>& glyphs = *map.glyphs;
-  status_label(
-      ui, bidi_widget_text(
-              ui, fmt::format("{} {}", glyphs.size(), localized_text(kMappedCharacters, english)),
-              rtl, body, no_wrap));
+  status_label(ui, bidi_widget_text(
+                       ui,
+                       fmt::format("{} {}", glyphs.size(),
+                                   localized_text(TextKey::MappedCharactersClickToCopy, english)),
+                       rtl, body, no_wrap));
   if (!map.failed.empty()) {
-    RichText warning = plain_text_job(localized_text(kSomeGlyphsFailed, english));
+    RichText warning = plain_text_job(localized_text(TextKey::SomeGlyphsNotRendered, english));
     warning.color = ui.style().warn_fg;
     status_label(ui, bidi_job_text(ui, warning, rtl));
   }

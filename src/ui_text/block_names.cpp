@@ -398,8 +398,6 @@ constexpr bool names_are_unique() {
 }
 static_assert(names_are_unique());
 
-constexpr TextKey kUnassignedBlock = 116;
-
 }  // namespace
 
 std::string_view arabic_block_name(std::string_view block_name, bool english) noexcept {
@@ -407,7 +405,7 @@ std::string_view arabic_block_name(std::string_view block_name, bool english) no
       kSortedBlockNames.begin(), kSortedBlockNames.end(), block_name,
       [](const BlockName& row, std::string_view name) { return shorter_first(row.english, name); });
   if (it == kSortedBlockNames.end() || it->english != block_name)
-    return localized_text(kUnassignedBlock, english);
+    return localized_text(TextKey::UnassignedUnicodeBlock, english);
   return english ? it->english : it->arabic;
 }
 

@@ -1,11 +1,12 @@
 #include "ui_text/text_table.h"
 
-#include <array>
+#include <iterator>
 
 namespace tolvane {
 namespace {
 
 struct TextRow {
+  TextKey key;
   std::string_view english;
   std::string_view arabic;
 };
@@ -15,189 +16,198 @@ struct TextRow {
 // خريطة المحارف, language catalogue قائمة اللغات, render عرض, scan فحص, index فهرسة, shaping
 // وصل الحروف وصيغها (never تشكيل, which reads as vowel marks).
 // Buttons take the verbal noun (إغلاق، إزالة); prompts and hints the imperative.
-constexpr std::array<TextRow, kTextKeyCount> kRows = {{
-    /* 0 */ {"Font library", "مكتبة الخطوط"},
-    /* 1 */ {"FONTS", "الخطوط"},
-    /* 2 */ {"All fonts", "جميع الخطوط"},
-    /* 3 */ {"Your languages", "لغاتك"},
-    /* 4 */ {"By language", "حسب اللغة"},
-    /* 5 */ {"International only", "الدولية فقط"},
-    /* 6 */ {"International", "دولي"},
-    /* 7 */ {"Arabic styles", "أنواع الخط العربي"},
-    /* 8 */ {"Symbols & legacy", "الرموز والترميزات القديمة"},
-    /* 9 */ {"Symbols", "رموز"},
-    /* 10 */
-    {"Legacy Arabic encoding — not usable for Unicode text",
+constexpr TextRow kRows[] = {
+    {TextKey::FontLibrary, "Font library", "مكتبة الخطوط"},
+    {TextKey::Fonts, "FONTS", "الخطوط"},
+    {TextKey::AllFonts, "All fonts", "جميع الخطوط"},
+    {TextKey::YourLanguages, "Your languages", "لغاتك"},
+    {TextKey::ByLanguage, "By language", "حسب اللغة"},
+    {TextKey::InternationalOnly, "International only", "الدولية فقط"},
+    {TextKey::International, "International", "دولي"},
+    {TextKey::ArabicStyles, "Arabic styles", "أنواع الخط العربي"},
+    {TextKey::SymbolsAndLegacy, "Symbols & legacy", "الرموز والترميزات القديمة"},
+    {TextKey::Symbols, "Symbols", "رموز"},
+    {TextKey::LegacyArabicEncoding, "Legacy Arabic encoding — not usable for Unicode text",
      "ترميز عربي قديم — لا يصلح لنصوص يونيكود"},
-    /* 11 */
-    {"Legacy encoding — not usable for Unicode text", "ترميز قديم — لا يصلح لنصوص يونيكود"},
-    /* 12 */ {"Preferences…", "التفضيلات…"},
-    /* 13 */ {"Languages", "اللغات"},
-    /* 14 */ {"About Tolvane Font", "حول Tolvane Font"},
-    /* 15 */ {"Open-source licences", "تراخيص البرمجيات مفتوحة المصدر"},
-    /* 16 */ {"Search fonts…", "ابحث في الخطوط…"},
-    /* 17 */ {"Search by language name or code…", "ابحث باسم اللغة أو رمزها…"},
-    /* 18 */ {"My languages", "لغاتي"},
-    /* 19 */ {"Preview", "معاينة"},
-    /* 20 */ {"Sample size", "حجم العيّنة"},
-    /* 21 */ {"Sort:", "الترتيب:"},
-    /* 22 */ {"A–Z", "أ–ي"},
-    /* 23 */ {"Detecting your languages…", "جارٍ اكتشاف لغاتك…"},
-    /* 24 */ {"Indexing fonts…", "جارٍ فهرسة الخطوط…"},
-    /* 25 */ {"Detected", "مكتشفة"},
-    /* 26 */ {"Added", "مضافة"},
-    /* 27 */ {"Add language", "إضافة لغة"},
-    /* 28 */ {"Remove", "إزالة"},
-    /* 29 */ {"Move up", "نقل لأعلى"},
-    /* 30 */ {"Move down", "نقل لأسفل"},
-    /* 31 */ {"Re-detect", "إعادة الاكتشاف"},
-    /* 32 */ {"Max sample lines", "الحد الأقصى لأسطر العيّنات"},
-    /* 33 */
-    {"Samples follow your language order. Changes are saved automatically.",
+    {TextKey::LegacyEncoding, "Legacy encoding — not usable for Unicode text",
+     "ترميز قديم — لا يصلح لنصوص يونيكود"},
+    {TextKey::Preferences, "Preferences…", "التفضيلات…"},
+    {TextKey::Languages, "Languages", "اللغات"},
+    {TextKey::About, "About Tolvane Font", "حول Tolvane Font"},
+    {TextKey::Licences, "Open-source licences", "تراخيص البرمجيات مفتوحة المصدر"},
+    {TextKey::SearchFonts, "Search fonts…", "ابحث في الخطوط…"},
+    {TextKey::SearchLanguages, "Search by language name or code…", "ابحث باسم اللغة أو رمزها…"},
+    {TextKey::MyLanguages, "My languages", "لغاتي"},
+    {TextKey::Preview, "Preview", "معاينة"},
+    {TextKey::SampleSize, "Sample size", "حجم العيّنة"},
+    {TextKey::Sort, "Sort:", "الترتيب:"},
+    {TextKey::AToZ, "A–Z", "أ–ي"},
+    {TextKey::DetectingLanguages, "Detecting your languages…", "جارٍ اكتشاف لغاتك…"},
+    {TextKey::IndexingFonts, "Indexing fonts…", "جارٍ فهرسة الخطوط…"},
+    {TextKey::Detected, "Detected", "مكتشفة"},
+    {TextKey::Added, "Added", "مضافة"},
+    {TextKey::AddLanguage, "Add language", "إضافة لغة"},
+    {TextKey::Remove, "Remove", "إزالة"},
+    {TextKey::MoveUp, "Move up", "نقل لأعلى"},
+    {TextKey::MoveDown, "Move down", "نقل لأسفل"},
+    {TextKey::Redetect, "Re-detect", "إعادة الاكتشاف"},
+    {TextKey::MaxSampleLines, "Max sample lines", "الحد الأقصى لأسطر العيّنات"},
+    {TextKey::SamplesFollowLanguageOrder,
+     "Samples follow your language order. Changes are saved automatically.",
      "تتبع العيّنات ترتيب لغاتك. تُحفظ التغييرات تلقائيًا."},
-    /* 34 */ {"Keep at least one language.", "أبقِ لغة واحدة على الأقل."},
-    /* 35 */ {"not in your languages", "ليست من لغاتك"},
-    /* 36 */ {"Full", "كاملة"},
-    /* 37 */ {"Partial", "جزئية"},
-    /* 38 */ {"missing letters", "حروف ناقصة"},
-    /* 39 */ {"No fonts match these filters.", "لا توجد خطوط تطابق عوامل التصفية هذه."},
-    /* 40 */ {"No catalogue language supported", "لا يدعم أي لغة من قائمة اللغات"},
-    /* 41 */ {"Loading preview…", "جارٍ تحميل المعاينة…"},
-    /* 42 */ {"Cannot render this font", "يتعذّر عرض هذا الخط"},
-    /* 43 */ {"Arabic shaping features incomplete", "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
-    /* 44 */ {"Ready", "جاهز"},
-    /* 45 */ {"fonts indexed", "خطاً مفهرساً"},
-    /* 46 */ {"skipped", "متخطّاة"},
-    /* 47 */ {"Local library · network off", "مكتبة محلية · بلا اتصال بالشبكة"},
-    /* 48 */ {"Alpha", "ألفا"},
-    /* 49 */ {"Close", "إغلاق"},
-    /* 50 */ {"OK", "موافق"},
-    /* 51 */ {"Select text to copy.", "حدّد النص لنسخه."},
-    /* 52 */ {"Copy all", "نسخ الكل"},
-    /* 53 */ {"Tolvane Font notice", "تنبيه Tolvane Font"},
-    /* 54 */
-    {"Some fonts or settings could not be read or saved. Tolvane Font will continue with the "
+    {TextKey::KeepOneLanguage, "Keep at least one language.", "أبقِ لغة واحدة على الأقل."},
+    {TextKey::NotInYourLanguages, "not in your languages", "ليست من لغاتك"},
+    {TextKey::Full, "Full", "كاملة"},
+    {TextKey::Partial, "Partial", "جزئية"},
+    {TextKey::MissingLetters, "missing letters", "حروف ناقصة"},
+    {TextKey::NoFontsMatch, "No fonts match these filters.",
+     "لا توجد خطوط تطابق عوامل التصفية هذه."},
+    {TextKey::NoCatalogueLanguage, "No catalogue language supported",
+     "لا يدعم أي لغة من قائمة اللغات"},
+    {TextKey::LoadingPreview, "Loading preview…", "جارٍ تحميل المعاينة…"},
+    {TextKey::CannotRenderFont, "Cannot render this font", "يتعذّر عرض هذا الخط"},
+    {TextKey::ArabicShapingIncomplete, "Arabic shaping features incomplete",
+     "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
+    {TextKey::Ready, "Ready", "جاهز"},
+    {TextKey::FontsIndexed, "fonts indexed", "خطاً مفهرساً"},
+    {TextKey::Skipped, "skipped", "متخطّاة"},
+    {TextKey::LocalLibrary, "Local library · network off", "مكتبة محلية · بلا اتصال بالشبكة"},
+    {TextKey::Alpha, "Alpha", "ألفا"},
+    {TextKey::Close, "Close", "إغلاق"},
+    {TextKey::Ok, "OK", "موافق"},
+    {TextKey::SelectTextToCopy, "Select text to copy.", "حدّد النص لنسخه."},
+    {TextKey::CopyAll, "Copy all", "نسخ الكل"},
+    {TextKey::Notice, "Tolvane Font notice", "تنبيه Tolvane Font"},
+    {TextKey::ReadOrSaveFailed,
+     "Some fonts or settings could not be read or saved. Tolvane Font will continue with the "
      "available data; unreadable fonts are counted as skipped. Check the data folder "
      "permissions before trying again.",
      "تعذّرت قراءة بعض الخطوط أو الإعدادات أو حفظها. سيستمر Tolvane Font بالبيانات المتاحة، "
      "وتُحتسب الخطوط غير المقروءة ضمن المتخطّاة. تحقّق من أذونات مجلد البيانات قبل المحاولة "
      "مجدداً."},
-    /* 55 */ {"Font details", "تفاصيل الخط"},
-    /* 56 */ {"Family", "العائلة"},
-    /* 57 */ {"Subfamily", "العائلة الفرعية"},
-    /* 58 */ {"Version", "الإصدار"},
-    /* 59 */ {"Designer", "المصمّم"},
-    /* 60 */ {"Manufacturer", "الجهة المصنّعة"},
-    /* 61 */ {"Copyright", "حقوق النشر"},
-    /* 62 */ {"Licence", "الترخيص"},
-    /* 63 */ {"Licence URL", "رابط الترخيص"},
-    /* 64 */ {"Embedding (fsType)", "التضمين (fsType)"},
-    /* 65 */ {"Installable embedding", "تضمين قابل للتثبيت"},
-    /* 66 */ {"Restricted licence embedding", "تضمين مقيّد بالترخيص"},
-    /* 67 */
-    {"Preview & print (documents open read-only)",
+    {TextKey::FontDetails, "Font details", "تفاصيل الخط"},
+    {TextKey::Family, "Family", "العائلة"},
+    {TextKey::Subfamily, "Subfamily", "العائلة الفرعية"},
+    {TextKey::Version, "Version", "الإصدار"},
+    {TextKey::Designer, "Designer", "المصمّم"},
+    {TextKey::Manufacturer, "Manufacturer", "الجهة المصنّعة"},
+    {TextKey::Copyright, "Copyright", "حقوق النشر"},
+    {TextKey::Licence, "Licence", "الترخيص"},
+    {TextKey::LicenceUrl, "Licence URL", "رابط الترخيص"},
+    {TextKey::Embedding, "Embedding (fsType)", "التضمين (fsType)"},
+    {TextKey::InstallableEmbedding, "Installable embedding", "تضمين قابل للتثبيت"},
+    {TextKey::RestrictedEmbedding, "Restricted licence embedding", "تضمين مقيّد بالترخيص"},
+    {TextKey::PreviewAndPrintEmbedding, "Preview & print (documents open read-only)",
      "المعاينة والطباعة (تُفتح المستندات للقراءة فقط)"},
-    /* 68 */ {"Editable embedding", "تضمين قابل للتحرير"},
-    /* 69 */
-    {"Conflicting embedding levels — most restrictive applied",
+    {TextKey::EditableEmbedding, "Editable embedding", "تضمين قابل للتحرير"},
+    {TextKey::ConflictingEmbedding, "Conflicting embedding levels — most restrictive applied",
      "مستويات تضمين متعارضة — طُبّق الأشد تقييدًا"},
-    /* 70 */ {"No subsetting", "لا يُسمح بتضمين جزء من الخط"},
-    /* 71 */ {"Bitmap embedding only", "تضمين الصور النقطية فقط"},
-    /* 72 */
-    {"Embedding permission only; this does not grant redistribution rights.",
+    {TextKey::NoSubsetting, "No subsetting", "لا يُسمح بتضمين جزء من الخط"},
+    {TextKey::BitmapEmbeddingOnly, "Bitmap embedding only", "تضمين الصور النقطية فقط"},
+    {TextKey::EmbeddingPermissionOnly,
+     "Embedding permission only; this does not grant redistribution rights.",
      "إذن بالتضمين فقط؛ ولا يمنح حقوق إعادة التوزيع."},
-    /* 73 */ {"Scripts", "أنظمة الكتابة"},
-    /* 74 */ {"Language coverage", "تغطية اللغات"},
-    /* 75 */ {"Arabic readiness", "الجاهزية للعربية"},
-    /* 76 */ {"Joining", "أشكال الوصل"},
-    /* 77 */ {"Required ligatures (rlig)", "الوصلات الإلزامية (rlig)"},
-    /* 78 */ {"Mark positioning (mark)", "مواضع العلامات (mark)"},
-    /* 79 */ {"Initial / medial / final forms", "صيغ البداية / الوسط / النهاية"},
-    /* 80 */ {"Present", "متوفّرة"},
-    /* 81 */ {"Absent", "غير متوفّرة"},
-    /* 82 */ {"None", "غير مغطّاة"},
-    /* 83 */ {"Not applicable", "لا ينطبق"},
-    /* 84 */ {"Not recorded", "غير مسجّل"},
-    /* 85 */ {"File path", "مسار الملف"},
-    /* 86 */ {"Encoding", "الترميز"},
-    /* 87 */ {"Unicode", "يونيكود"},
-    /* 88 */ {"Style", "النمط"},
-    /* 89 */ {"Weight", "الوزن"},
-    /* 90 */ {"Glyphs", "الأشكال"},
-    /* 91 */ {"Unnamed font", "خط بلا اسم"},
+    {TextKey::Scripts, "Scripts", "أنظمة الكتابة"},
+    {TextKey::LanguageCoverage, "Language coverage", "تغطية اللغات"},
+    {TextKey::ArabicReadiness, "Arabic readiness", "الجاهزية للعربية"},
+    {TextKey::Joining, "Joining", "أشكال الوصل"},
+    {TextKey::RequiredLigatures, "Required ligatures (rlig)", "الوصلات الإلزامية (rlig)"},
+    {TextKey::MarkPositioning, "Mark positioning (mark)", "مواضع العلامات (mark)"},
+    {TextKey::PositionalForms, "Initial / medial / final forms", "صيغ البداية / الوسط / النهاية"},
+    {TextKey::Present, "Present", "متوفّرة"},
+    {TextKey::Absent, "Absent", "غير متوفّرة"},
+    {TextKey::NotCovered, "None", "غير مغطّاة"},
+    {TextKey::NotApplicable, "Not applicable", "لا ينطبق"},
+    {TextKey::NotRecorded, "Not recorded", "غير مسجّل"},
+    {TextKey::FilePath, "File path", "مسار الملف"},
+    {TextKey::Encoding, "Encoding", "الترميز"},
+    {TextKey::Unicode, "Unicode", "يونيكود"},
+    {TextKey::Style, "Style", "النمط"},
+    {TextKey::Weight, "Weight", "الوزن"},
+    {TextKey::Glyphs, "Glyphs", "الأشكال"},
+    {TextKey::UnnamedFont, "Unnamed font", "خط بلا اسم"},
     // The About window's last line: the same English line in both columns.
-    /* 92 */
-    {"Reads your installed fonts without changing them; nothing leaves this computer.",
+    {TextKey::NothingLeavesComputer,
+     "Reads your installed fonts without changing them; nothing leaves this computer.",
      "Reads your installed fonts without changing them; nothing leaves this computer."},
-    /* 93 */ {"Show system-private fonts", "إظهار خطوط النظام الداخلية"},
-    /* 94 */ {"show", "إظهار"},
-    /* 95 */ {"hide", "إخفاء"},
-    /* 96 */ {"files cannot be previewed", "ملفات تتعذّر معاينتها"},
-    /* 97 */ {"Font exceeds preview byte budget", "يتجاوز الخط الحجم المسموح به للمعاينة"},
-    /* 98 */
-    {"Visible font previews exceed the bounded renderer budget",
+    {TextKey::ShowSystemPrivateFonts, "Show system-private fonts", "إظهار خطوط النظام الداخلية"},
+    {TextKey::Show, "show", "إظهار"},
+    {TextKey::Hide, "hide", "إخفاء"},
+    {TextKey::FilesCannotBePreviewed, "files cannot be previewed", "ملفات تتعذّر معاينتها"},
+    {TextKey::FontOverPreviewBudget, "Font exceeds preview byte budget",
+     "يتجاوز الخط الحجم المسموح به للمعاينة"},
+    {TextKey::PreviewsOverRendererBudget,
+     "Visible font previews exceed the bounded renderer budget",
      "تتجاوز معاينات الخطوط الظاهرة حدود موارد العرض"},
-    /* 99 */ {"The font file could not be read.", "تعذّرت قراءة ملف الخط."},
-    /* 100 */
-    {"The font file metadata could not be read.", "تعذّرت قراءة البيانات الوصفية لملف الخط."},
-    /* 101 */ {"The font file bytes could not be read.", "تعذّرت قراءة محتوى ملف الخط."},
-    /* 102 */
-    {"The font exceeds the 32 MiB preview limit.", "يتجاوز الخط حد المعاينة البالغ ٣٢ ميبيبايت."},
-    /* 103 */
-    {"The font file changed after indexing. Rescan the library.",
+    {TextKey::FileUnreadable, "The font file could not be read.", "تعذّرت قراءة ملف الخط."},
+    {TextKey::MetadataUnreadable, "The font file metadata could not be read.",
+     "تعذّرت قراءة البيانات الوصفية لملف الخط."},
+    {TextKey::BytesUnreadable, "The font file bytes could not be read.",
+     "تعذّرت قراءة محتوى ملف الخط."},
+    {TextKey::FontOverPreviewLimit, "The font exceeds the 32 MiB preview limit.",
+     "يتجاوز الخط حد المعاينة البالغ ٣٢ ميبيبايت."},
+    {TextKey::FileChangedAfterIndexing, "The font file changed after indexing. Rescan the library.",
      "تغيّر ملف الخط بعد الفهرسة. أعد فحص المكتبة."},
-    /* 104 */
-    {"The font did not pass font-data validation.", "لم يجتز الخط التحقق من صحة بياناته."},
-    /* 105 */
-    {"The renderer cannot load this face's tables.", "يتعذّر على محرك العرض تحميل جداول هذا الوجه."},
-    /* 106 */ {"Limit", "الحد"},
-    /* 107 */ {"The character-map worker is unavailable.", "خدمة خريطة المحارف غير متاحة."},
-    /* 108 */
-    {"The selected face is absent from this font file.", "الوجه المحدّد غير موجود في ملف الخط هذا."},
-    /* 109 */
-    {"The font has no readable character map.", "لا يحتوي الخط على خريطة محارف قابلة للقراءة."},
+    {TextKey::FontDataInvalid, "The font did not pass font-data validation.",
+     "لم يجتز الخط التحقق من صحة بياناته."},
+    {TextKey::RendererTablesUnloadable, "The renderer cannot load this face's tables.",
+     "يتعذّر على محرك العرض تحميل جداول هذا الوجه."},
+    {TextKey::Limit, "Limit", "الحد"},
+    {TextKey::CharacterMapWorkerUnavailable, "The character-map worker is unavailable.",
+     "خدمة خريطة المحارف غير متاحة."},
+    {TextKey::FaceAbsent, "The selected face is absent from this font file.",
+     "الوجه المحدّد غير موجود في ملف الخط هذا."},
+    {TextKey::NoReadableCharacterMap, "The font has no readable character map.",
+     "لا يحتوي الخط على خريطة محارف قابلة للقراءة."},
     // The left-to-right mark keeps ".notdef" in one piece inside the Arabic sentence.
-    /* 110 */
-    {"No mapped characters have a usable outline or bitmap. Empty glyphs and .notdef are "
+    {TextKey::NoDrawableCharacters,
+     "No mapped characters have a usable outline or bitmap. Empty glyphs and .notdef are "
      "excluded.",
      "لا توجد محارف مربوطة ذات حدود أو صور نقطية قابلة للرسم. تُستبعد الأشكال الفارغة والشكل "
      "\u200E.notdef."},
-    /* 111 */ {"Loading character map…", "جارٍ تحميل خريطة المحارف…"},
-    /* 112 */ {"mapped characters · click to copy", "محرفًا مربوطًا · انقر للنسخ"},
-    /* 113 */
-    {"Some glyphs could not be rendered. No replacement font is used.",
+    {TextKey::LoadingCharacterMap, "Loading character map…", "جارٍ تحميل خريطة المحارف…"},
+    {TextKey::MappedCharactersClickToCopy, "mapped characters · click to copy",
+     "محرفًا مربوطًا · انقر للنسخ"},
+    {TextKey::SomeGlyphsNotRendered,
+     "Some glyphs could not be rendered. No replacement font is used.",
      "تعذّر عرض بعض الأشكال. لا يُستخدم خط بديل."},
-    /* 114 */ {"Cannot render", "يتعذّر العرض"},
-    /* 115 */ {"glyph", "شكل"},
-    /* 116 */ {"Unassigned Unicode block", "كتلة يونيكود غير معيّنة"},
-    /* 117 */ {"Waterfall", "تدرّج الأحجام"},
-    /* 118 */ {"Details", "التفاصيل"},
-    /* 119 */ {"Size", "الحجم"},
-    /* 120 */ {"pt", "نقطة"},
-    /* 121 */
-    {"This font uses symbol or legacy encoding. Cells show actual mapped glyph IDs; language "
+    {TextKey::CannotRender, "Cannot render", "يتعذّر العرض"},
+    {TextKey::Glyph, "glyph", "شكل"},
+    {TextKey::UnassignedUnicodeBlock, "Unassigned Unicode block", "كتلة يونيكود غير معيّنة"},
+    {TextKey::Waterfall, "Waterfall", "تدرّج الأحجام"},
+    {TextKey::Details, "Details", "التفاصيل"},
+    {TextKey::Size, "Size", "الحجم"},
+    {TextKey::Points, "pt", "نقطة"},
+    {TextKey::SymbolEncodingNote,
+     "This font uses symbol or legacy encoding. Cells show actual mapped glyph IDs; language "
      "sentences are not applicable.",
      "يستخدم هذا الخط ترميز رموز أو ترميزًا قديمًا. تعرض الخلايا معرّفات الأشكال المربوطة "
      "فعليًا؛ ولا تنطبق عليه عيّنات اللغات."},
-    /* 122 */ {"Type your text", "اكتب نصّك"},
-    /* 123 */
-    {"Clear to restore catalogue samples", "امسح النص لاستعادة عيّنات قائمة اللغات"},
-    /* 124 */ {"missing in this font", "غير موجودة في هذا الخط"},
-    /* 125 */
-    {"Cannot render this language: no safe drawable letters",
+    {TextKey::TypeYourText, "Type your text", "اكتب نصّك"},
+    {TextKey::ClearToRestoreSamples, "Clear to restore catalogue samples",
+     "امسح النص لاستعادة عيّنات قائمة اللغات"},
+    {TextKey::MissingInThisFont, "missing in this font", "غير موجودة في هذا الخط"},
+    {TextKey::NoSafeDrawableLetters, "Cannot render this language: no safe drawable letters",
      "يتعذّر عرض هذه اللغة: لا توجد حروف آمنة قابلة للرسم"},
-    /* 126 */ {"Catalogue sample", "عيّنة قائمة اللغات"},
-    /* 127 */ {"Covered exemplar letters", "الحروف النموذجية المغطّاة"},
-    /* 128 */ {"Family file paths", "مسارات ملفات العائلة"},
-    /* 129 */ {"Font manager + font intelligence", "مدير خطوط + تحليل ذكي للخطوط"},
-    /* 130 */
-    {"Your operating-system and keyboard languages · click to skip",
+    {TextKey::CatalogueSample, "Catalogue sample", "عيّنة قائمة اللغات"},
+    {TextKey::CoveredExemplarLetters, "Covered exemplar letters", "الحروف النموذجية المغطّاة"},
+    {TextKey::FamilyFilePaths, "Family file paths", "مسارات ملفات العائلة"},
+    {TextKey::ProductDescription, "Font manager + font intelligence",
+     "مدير خطوط + تحليل ذكي للخطوط"},
+    {TextKey::SystemLanguagesClickToSkip,
+     "Your operating-system and keyboard languages · click to skip",
      "لغات نظام التشغيل ولوحة المفاتيح لديك · انقر للتخطّي"},
-    /* 131 */ {"Rescan fonts", "إعادة فحص الخطوط"},
-}};
+    {TextKey::RescanFonts, "Rescan fonts", "إعادة فحص الخطوط"},
+};
 
-// Preview failure code n reads the key at position n of "abcdefghiklmn".
-constexpr std::string_view kPreviewErrorKeys = "abcdefghiklmn";
+// Every key has its row, at its own position.
+constexpr bool rows_in_key_order() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i)
+    if (kRows[i].key != static_cast<TextKey>(i)) return false;
+  return true;
+}
+static_assert(std::size(kRows) == kTextKeyCount);
+static_assert(rows_in_key_order());
 
 enum class PluralCategory { Zero, One, Two, Few, Many, Other };
 
@@ -267,25 +277,23 @@ constexpr ArabicCountForms kStylesForms = {"", "", "نمط واحد", "نمطا�
 constexpr ArabicCountForms kMissingLettersForms = {
     "", "", "حرف واحد ناقص", "حرفان ناقصان", "حروف ناقصة", "حرفًا ناقصًا", "حرف ناقص"};
 
-constexpr TextKey kFilesCannotBePreviewed = 96;
-constexpr TextKey kMissingLetters = 38;
-
 }  // namespace
 
 std::string_view localized_text(TextKey key, bool english) noexcept {
-  if (key >= kRows.size()) return {};
-  return english ? kRows[key].english : kRows[key].arabic;
+  const auto row = static_cast<std::size_t>(key);
+  if (row >= kTextKeyCount) return {};
+  return english ? kRows[row].english : kRows[row].arabic;
 }
 
 std::string_view preview_error_text(std::uint8_t code, bool english) noexcept {
-  if (code >= kPreviewErrorKeys.size()) return {};
-  return localized_text(static_cast<TextKey>(kPreviewErrorKeys[code]), english);
+  if (code >= kPreviewErrorTextKeys.size()) return {};
+  return localized_text(kPreviewErrorTextKeys[code], english);
 }
 
 std::string files_cannot_preview_text(bool english, std::uint64_t count) {
   if (english)
     return english_count_text(count, "1 file cannot be previewed",
-                              kRows[kFilesCannotBePreviewed].english);
+                              localized_text(TextKey::FilesCannotBePreviewed, true));
   return arabic_count_text(kFilesForms, count);
 }
 
@@ -297,7 +305,7 @@ std::string families_styles_count_text(bool english, std::uint64_t count, bool f
 }
 
 std::string missing_letters_count_text(bool english, std::uint64_t count) {
-  if (english) return number_and(count, kRows[kMissingLetters].english);
+  if (english) return number_and(count, localized_text(TextKey::MissingLetters, true));
   return arabic_count_text(kMissingLettersForms, count);
 }
 

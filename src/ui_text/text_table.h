@@ -5,20 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "ui_text/text_key.h"
+
 namespace tolvane {
 
-// Interface texts by number. Each key from 0 to 131 has an English and an Arabic string;
-// diagnostics, file errors and log lines are English only and live elsewhere.
-using TextKey = std::uint8_t;
-inline constexpr std::size_t kTextKeyCount = 132;
+// Interface texts: each key has an English and an Arabic string; diagnostics, file errors and
+// log lines are English only and live elsewhere.
 
 // The row's English string when `english` is set, else its Arabic one; a view of a constant,
 // no allocation. A key without a row gives an empty text.
 std::string_view localized_text(TextKey key, bool english) noexcept;
 
-// The text of a preview failure code (0 to 12, in the order of the preview errors): the key
-// is the letter at that position of "abcdefghiklmn", so code 9 reads key 107 and key 106 is
-// never a failure. Any other code gives an empty text.
+// The text of a preview failure code (0 to 12, in the order of the preview errors), by
+// kPreviewErrorTextKeys. Any other code gives an empty text.
 std::string_view preview_error_text(std::uint8_t code, bool english) noexcept;
 
 // "1 file cannot be previewed", "{n} files cannot be previewed", and in Arabic the sentence
@@ -28,13 +27,14 @@ std::string files_cannot_preview_text(bool english, std::uint64_t count);
 // "{n} families" or "{n} styles" ("1 family", "1 style"), in Arabic by plural category.
 std::string families_styles_count_text(bool english, std::uint64_t count, bool families);
 
-// "{n} missing letters" (the English of key 38 after the number, for every count), and in
-// Arabic the form of the count's plural category: حرف واحد ناقص، حرفان ناقصان، 3 حروف ناقصة،
+// "{n} missing letters" (the English of TextKey::MissingLetters after the number, for every count),
+// and in Arabic the form of the count's plural category: حرف واحد ناقص، حرفان ناقصان، 3 حروف ناقصة،
 // 11 حرفًا ناقصًا، 100 حرف ناقص.
 std::string missing_letters_count_text(bool english, std::uint64_t count);
 
 // A Unicode 17.0 block name (exactly as Blocks.txt spells it) in the interface language; a
-// name that is no block gives "Unassigned Unicode block" (key 116) in either language.
+// name that is no block gives "Unassigned Unicode block" (TextKey::UnassignedUnicodeBlock) in
+// either language.
 std::string_view arabic_block_name(std::string_view block_name, bool english) noexcept;
 
 }  // namespace tolvane

@@ -136,173 +136,205 @@ class Run {
   void go() {
     // Leftovers of saves that were killed before their rename.
     if (data_dir_) remove_stale_pending_files(*data_dir_);
+    if (!send(startup_data())) return;
+    find_font_roots();
+    load_old_cache();
+    if (!send_cached_library()) return;
+    if (!start_scan()) return;
+    const WalkResult walk = walk_roots();
+    if (!index_files(walk.files)) return;
+    const std::uint64_t total = walk.files.size();
+    if (!send_scan_progress(total, total, skipped_, fresh_)) return;
+    send_final_messages(save_cache());
+  }
 
-    // 1. Start-up data.
-    DetectedLanguages detected = detect_languages(options_.env);
+ private:
+  using FileIterator = FontFileSet::const_iterator;
+
+  StartupData startup_data() const {
+    const DetectedLanguages detected = detect_languages(options_.env);
     StartupData startup;
     startup.detected = detected;
     if (!data_dir_) {
       startup.profile = profile_from_detected_or_default(detected, "en");
       startup.notice = data_dir_.error();
-    } else {
-      startup.data_dir = *data_dir_;
-      if (auto profile = load_profile(*data_dir_, detected)) {
-        startup.profile = std::move(*profile);
-      } else {
-        startup.profile = profile_from_detected_or_default(detected, "en");
-        startup.notice = std::move(profile.error());
-      }
+      return startup;
     }
-    if (!send(std::move(startup))) return;
+    startup.data_dir = *data_dir_;
+    if (auto profile = load_profile(*data_dir_, detected)) {
+      startup.profile = std::move(*profile);
+    } else {
+      startup.profile = profile_from_detected_or_default(detected, "en");
+      startup.notice = std::move(profile.error());
+    }
+    return startup;
+  }
 
-    // 2. Font roots.
+  void find_font_roots() {
     const FontDirCandidates candidates = candidate_font_dirs(options_.env, options_.system_fonts);
     bad_dirs_ = candidates.bad_font_dir_entries;
-    const std::vector<std::filesystem::path> roots = collect_font_roots(candidates.candidates);
+    roots_ = collect_font_roots(candidates.candidates);
+  }
 
-    // 3. Old cache.
-    Cache old;
-    std::optional<std::string> cache_warning;
-    if (data_dir_) {
-      LoadedCache loaded = load_font_cache(*data_dir_);
-      old = std::move(loaded.cache);
-      cache_warning = std::move(loaded.warning);
-    }
+  void load_old_cache() {
+    if (!data_dir_) return;
+    LoadedCache loaded = load_font_cache(*data_dir_);
+    old_ = std::move(loaded.cache);
+    cache_warning_ = std::move(loaded.warning);
+  }
 
-    // 4. What the cache already knows.
-    std::vector<SkippedFile> cached_skips = collect_skipped_files(old.files, roots);
+  // What the cache already knows, shown before the walk: its skipped files, and the faces of
+  // its files that still have their stamps.
+  bool send_cached_library() {
+    std::vector<SkippedFile> cached_skips = collect_skipped_files(old_.files, roots_);
     const std::uint64_t cached_skip_count = cached_skips.size();
-    if (!send(SkippedFiles{std::move(cached_skips)})) return;
-    // The snapshot: the entries under a root whose files still have their stamps.
+    if (!send(SkippedFiles{std::move(cached_skips)})) return false;
+    std::vector<FaceRecord> snapshot = unchanged_cached_faces();
+    if (snapshot.empty()) return true;
+    if (!send(FaceLibrary{std::move(snapshot), cache_warning_,
+                          saturating_add(cached_skip_count, bad_dirs_)}))
+      return false;
+    library_sent_ = true;
+    snapshot_sent_ = true;
+    return true;
+  }
+
+  // The snapshot: the faces of the entries under a root whose files still have their stamps.
+  std::vector<FaceRecord> unchanged_cached_faces() const {
     std::vector<const std::filesystem::path*> under_roots;
-    std::vector<std::size_t> stamp_of(old.files.size(), SIZE_MAX);
+    std::vector<std::size_t> stamp_of(old_.files.size(), SIZE_MAX);
     std::size_t place = 0;
-    for (const auto& [path, entry] : old.files) {
+    for (const auto& [path, entry] : old_.files) {
       const std::size_t at = place++;
-      if (entry.faces.empty() || !under_any_root(path, roots)) continue;
+      if (entry.faces.empty() || !under_any_root(path, roots_)) continue;
       stamp_of[at] = under_roots.size();
       under_roots.push_back(&path);
     }
     const std::vector<Result<Stamp, IoError>> current = read_stamps(under_roots);
-    bool snapshot_sent = false;
-    std::vector<FaceRecord> snapshot = unique_faces<false>(
-        std::as_const(old.files),
-        [&](std::size_t at, const std::filesystem::path&, const CachedFile& entry) {
+    return unique_faces<false>(
+        old_.files, [&](std::size_t at, const std::filesystem::path&, const CachedFile& entry) {
           if (stamp_of[at] == SIZE_MAX) return false;
           const auto& now = current[stamp_of[at]];
           return now && *now == entry.stamp;
         });
-    if (!snapshot.empty()) {
-      if (!send(FaceLibrary{std::move(snapshot), cache_warning,
-                            saturating_add(cached_skip_count, bad_dirs_)}))
-        return;
-      library_sent_ = true;
-      snapshot_sent = true;
-    }
+  }
 
-    // 5. The scan clock starts.
-    const MonoTime scan_started = clock_.now();
-    Cache fresh;
-    fresh.policy = font_cache_policy();
-    if (!send_scan_progress(0, 0, 0, fresh)) return;
+  // The scan's time budget counts from here.
+  bool start_scan() {
+    scan_started_ = clock_.now();
+    fresh_.policy = font_cache_policy();
+    return send_scan_progress(0, 0, 0, fresh_);
+  }
 
-    // 6. Walk.
-    const WalkResult walk = walk_font_directories(collect_font_roots(roots), scan_started, clock_);
-    std::uint64_t skipped = walk.errors;
-    bool limit = walk.limit_reached;
+  WalkResult walk_roots() {
+    WalkResult walk = walk_font_directories(collect_font_roots(roots_), scan_started_, clock_);
+    skipped_ = walk.errors;
+    limit_ = walk.limit_reached;
+    return walk;
+  }
 
-    // 7. Indexing. Files left out for a limit are listed among the skipped files, each counted
-    // once, so that the count and the list agree.
-    EntryBudget budget;
-    std::vector<SkippedFile> left_out;
-    MonoTime progress_timer = clock_.now();
-    bool first_progress = true;
-    std::uint64_t fresh_faces = 0;
-    const std::uint64_t total = walk.files.size();
-    std::uint64_t i = 0;
-    // The stamps are read on all cores a batch ahead of the files they belong to.
-    std::vector<const std::filesystem::path*> batch;
-    std::vector<Result<Stamp, IoError>> stamps;
-    std::size_t in_batch = 0;
-    for (auto it = walk.files.begin(); it != walk.files.end(); ++it) {
-      const std::filesystem::path& path = *it;
-      if (clock_.now() - scan_started > ScanLimits::time_budget) {
-        skipped = saturating_add(skipped, total - i);
-        limit = true;
-        for (; it != walk.files.end(); ++it) {
-          const auto stamp = read_stamp(*it);
-          left_out.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
-        }
+  // Files left out for a limit are listed among the skipped files, each counted once, so that
+  // the count and the list agree.
+  bool index_files(const FontFileSet& files) {
+    const std::uint64_t total = files.size();
+    std::uint64_t position = 0;
+    progress_timer_ = clock_.now();
+    for (auto it = files.begin(); it != files.end(); ++it, ++position) {
+      if (clock_.now() - scan_started_ > ScanLimits::time_budget) {
+        leave_out(it, files.end(), total - position);
         break;
       }
-      const std::uint64_t position = i++;
-      if (in_batch == stamps.size()) {
-        batch.clear();
-        for (auto next = it; next != walk.files.end() && batch.size() < kStampBatch; ++next)
-          batch.push_back(&*next);
-        stamps = read_stamps(batch);
-        in_batch = 0;
-      }
-      const Result<Stamp, IoError> stamp = std::move(stamps[in_batch++]);
+      const Result<Stamp, IoError> stamp = next_stamp(it, files.end());
       if (!stamp) {
-        skipped = saturating_add(skipped, 1);
+        skipped_ = saturating_add(skipped_, 1);
         continue;
       }
-      CachedFile entry;
-      auto old_entry = old.files.extract(path);
-      if (!recordable(path)) {
-        // Listed among the skipped files for its name, and never parsed: the save leaves it
-        // out, so it changes nothing in the file either.
-        entry = faceless_entry(*stamp);
-      } else if (!old_entry.empty() && old_entry.mapped().stamp == *stamp) {
-        entry = std::move(old_entry.mapped());
-      } else {
-        fresh.dirty = true;
-        entry = index_file(path, *stamp);
-      }
-      const bool faceless = entry.faces.empty();
-      const std::uint64_t faces = entry.faces.size();
-      if (admit_cache_entry(budget, path, entry)) {
-        fresh.files.insert_or_assign(path, std::move(entry));
-        fresh_faces += faces;
-        if (faceless) skipped = saturating_add(skipped, 1);
-      } else {
-        skipped = saturating_add(skipped, 1);
-        limit = true;
-        left_out.push_back({SkipReason::left_out(), path, stamp->size});
-      }
-      const MonoTime now = clock_.now();
-      const bool due = (position + 1) % 32 == 0 || (first_progress && fresh_faces > 15) ||
-                       now - progress_timer >= 100ms;
-      if (due) {
-        if (!send_scan_progress(position + 1, total, skipped, fresh)) return;
-        progress_timer = clock_.now();
-        first_progress = false;
-      }
+      add_file(*it, *stamp);
+      if (!report_progress(position + 1, total)) return false;
     }
+    return true;
+  }
 
-    // 8. Final progress.
-    if (!send_scan_progress(total, total, skipped, fresh)) return;
-    if (!old.files.empty() || limit) fresh.dirty = true;
+  // Out of time: the files not reached yet.
+  void leave_out(FileIterator it, FileIterator end, std::uint64_t count) {
+    skipped_ = saturating_add(skipped_, count);
+    limit_ = true;
+    for (; it != end; ++it) {
+      const auto stamp = read_stamp(*it);
+      left_out_.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
+    }
+  }
+
+  // The stamps are read on all cores a batch ahead of the files they belong to.
+  Result<Stamp, IoError> next_stamp(FileIterator it, FileIterator end) {
+    if (in_batch_ == stamps_.size()) {
+      batch_.clear();
+      for (auto next = it; next != end && batch_.size() < kStampBatch; ++next)
+        batch_.push_back(&*next);
+      stamps_ = read_stamps(batch_);
+      in_batch_ = 0;
+    }
+    return std::move(stamps_[in_batch_++]);
+  }
+
+  void add_file(const std::filesystem::path& path, const Stamp& stamp) {
+    CachedFile entry = entry_for(path, stamp);
+    const bool faceless = entry.faces.empty();
+    const std::uint64_t faces = entry.faces.size();
+    if (admit_cache_entry(budget_, path, entry)) {
+      fresh_.files.insert_or_assign(path, std::move(entry));
+      fresh_faces_ += faces;
+      if (faceless) skipped_ = saturating_add(skipped_, 1);
+    } else {
+      skipped_ = saturating_add(skipped_, 1);
+      limit_ = true;
+      left_out_.push_back({SkipReason::left_out(), path, stamp.size});
+    }
+  }
+
+  // The old cache's entry while the file keeps its stamp, else a new one.
+  CachedFile entry_for(const std::filesystem::path& path, const Stamp& stamp) {
+    auto old_entry = old_.files.extract(path);
+    // Listed among the skipped files for its name, and never parsed: the save leaves it out,
+    // so it changes nothing in the file either.
+    if (!recordable(path)) return faceless_entry(stamp);
+    if (!old_entry.empty() && old_entry.mapped().stamp == stamp)
+      return std::move(old_entry.mapped());
+    fresh_.dirty = true;
+    return index_file(path, stamp);
+  }
+
+  bool report_progress(std::uint64_t processed, std::uint64_t total) {
+    const MonoTime now = clock_.now();
+    const bool due = processed % 32 == 0 || (first_progress_ && fresh_faces_ > 15) ||
+                     now - progress_timer_ >= 100ms;
+    if (!due) return true;
+    if (!send_scan_progress(processed, total, skipped_, fresh_)) return false;
+    progress_timer_ = clock_.now();
+    first_progress_ = false;
+    return true;
+  }
+
+  // The save's error, if any. Old entries not found again, or files left out, change the file.
+  std::optional<std::string> save_cache() {
+    if (!old_.files.empty() || limit_) fresh_.dirty = true;
+    if (!data_dir_) return std::nullopt;
+    return save_font_cache(*data_dir_, fresh_);
+  }
+
+  void send_final_messages(std::optional<std::string> save_error) {
     std::optional<std::string> limit_warning;
-    if (limit) limit_warning = kLimitWarning;
-
-    // 9. Save.
-    std::optional<std::string> save_error;
-    if (data_dir_) save_error = save_font_cache(*data_dir_, fresh);
-
-    // 10. Final messages.
+    if (limit_) limit_warning = kLimitWarning;
     std::optional<std::string> warning =
-        join_warnings(std::move(cache_warning), join_warnings(limit_warning, save_error));
-    if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh.files), left_out)}))
+        join_warnings(std::move(cache_warning_), join_warnings(limit_warning, save_error));
+    if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh_.files), left_out_)}))
       return;
     // The new cache ends here, so the final library takes its records instead of copies. A
     // clean cache is the old one whole, every file found with its stamp: the snapshot again.
-    send(FaceLibrary{unique_faces<true>(fresh.files, kEveryEntry), std::move(warning),
-                     saturating_add(skipped, bad_dirs_), snapshot_sent && !fresh.dirty});
+    send(FaceLibrary{unique_faces<true>(fresh_.files, kEveryEntry), std::move(warning),
+                     saturating_add(skipped_, bad_dirs_), snapshot_sent_ && !fresh_.dirty});
   }
 
- private:
   bool send(WorkerMessage message) {
     if (!sender_.send(std::move(message))) return false;
     repaint_.request_repaint();
@@ -362,6 +394,23 @@ class Run {
   const MonotonicClock& clock_;
   std::uint64_t bad_dirs_ = 0;
   bool library_sent_ = false;
+  std::vector<std::filesystem::path> roots_;
+  Cache old_;
+  std::optional<std::string> cache_warning_;
+  bool snapshot_sent_ = false;
+  MonoTime scan_started_;
+  // The new cache and what the indexing found.
+  Cache fresh_;
+  EntryBudget budget_;
+  std::uint64_t fresh_faces_ = 0;
+  std::uint64_t skipped_ = 0;
+  bool limit_ = false;
+  std::vector<SkippedFile> left_out_;
+  MonoTime progress_timer_;
+  bool first_progress_ = true;
+  std::vector<const std::filesystem::path*> batch_;
+  std::vector<Result<Stamp, IoError>> stamps_;
+  std::size_t in_batch_ = 0;
 };
 
 // The tables of face `index` of a whole file, or nothing when it cannot be opened.

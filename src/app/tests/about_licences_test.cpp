@@ -36,7 +36,7 @@ TEST(About, VersionLine) {
   EXPECT_EQ(about_version_line(true), "0.1.0 r4 \u00B7 Alpha");
   // In Arabic the version is isolated, so that it stays one left-to-right unit.
   EXPECT_EQ(about_version_line(false),
-            "\u20660.1.0 r4\u2069 \u00B7 " + std::string(localized_text(48, false)));
+            "\u20660.1.0 r4\u2069 \u00B7 " + std::string(localized_text(TextKey::Alpha, false)));
 }
 
 TEST(About, ShowsTheProductAndOpensTheLicencesWhileStayingOpen) {
@@ -135,8 +135,8 @@ TEST(Licences, TitlesShownInOrderAndLeftAlignedInBothLanguages) {
     ASSERT_FALSE(shown.empty());
     for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kTitles[i]);
 
-    const auto heading = find_node(w, Role::Label, localized_text(15, english));
-    const auto copy = find_node(w, Role::Button, localized_text(52, english));
+    const auto heading = find_node(w, Role::Label, localized_text(TextKey::Licences, english));
+    const auto copy = find_node(w, Role::Button, localized_text(TextKey::CopyAll, english));
     const auto title = find_node(w, Role::Label, kTitles[0]);
     ASSERT_TRUE(heading && copy && title);
     if (english) {
@@ -177,7 +177,7 @@ TEST(Licences, EveryDocumentCanBeReadToItsEnd) {
       w.state.english = english;
       w.state.licences_open = true;
       frames(w, 3);
-      const auto window = find_node(w, Role::Window, localized_text(15, english));
+      const auto window = find_node(w, Role::Window, localized_text(TextKey::Licences, english));
       const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
       ASSERT_TRUE(window.has_value()) << what;
       ASSERT_TRUE(area.has_value()) << what;

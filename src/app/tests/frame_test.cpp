@@ -327,17 +327,19 @@ TEST(Notice, ANewerErrorReplacesTheOlderOne) {
   EXPECT_EQ(w.state.notice, "second");
   const gui::AccessNode* dialog = w.ctx().find_access(gui::Role::Dialog, "ambrel-notice");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(54, true)), nullptr);
-  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(53, true)), nullptr);
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(TextKey::ReadOrSaveFailed, true)),
+            nullptr);
+  EXPECT_NE(w.ctx().find_access(gui::Role::Label, localized_text(TextKey::Notice, true)), nullptr);
 }
 
 TEST(Notice, MessageIsTheRuleTextOnlyInTheInterfaceLanguage) {
-  const std::string_view rule_en = localized_text(34, true);
-  const std::string_view rule_ar = localized_text(34, false);
+  const std::string_view rule_en = localized_text(TextKey::KeepOneLanguage, true);
+  const std::string_view rule_ar = localized_text(TextKey::KeepOneLanguage, false);
   EXPECT_EQ(notice_message(rule_en, true), rule_en);
   EXPECT_EQ(notice_message(rule_ar, false), rule_ar);
-  EXPECT_EQ(notice_message(rule_en, false), localized_text(54, false));
-  EXPECT_EQ(notice_message("profile I/O error: denied", true), localized_text(54, true));
+  EXPECT_EQ(notice_message(rule_en, false), localized_text(TextKey::ReadOrSaveFailed, false));
+  EXPECT_EQ(notice_message("profile I/O error: denied", true),
+            localized_text(TextKey::ReadOrSaveFailed, true));
 }
 
 TEST(Notice, EscapeLeavesItOpenOkClosesIt) {
@@ -348,7 +350,8 @@ TEST(Notice, EscapeLeavesItOpenOkClosesIt) {
   w.runner.key(gui::Key::Escape);
   w.frame();
   EXPECT_TRUE(w.state.notice.has_value());
-  const gui::AccessNode* ok = w.ctx().find_access(gui::Role::Button, localized_text(50, true));
+  const gui::AccessNode* ok =
+      w.ctx().find_access(gui::Role::Button, localized_text(TextKey::Ok, true));
   ASSERT_NE(ok, nullptr);
   w.runner.click(ok->rect.center());
   w.frame();
@@ -367,16 +370,18 @@ TEST(Notice, AClickOnTheDimmedBackdropClosesIt) {
 
 TEST(Notice, FollowsTheInterfaceLanguage) {
   Window w;
-  w.state.notice = std::string(localized_text(34, true));
+  w.state.notice = std::string(localized_text(TextKey::KeepOneLanguage, true));
   w.state.english = false;
   w.frame();
   w.frame();
-  const gui::AccessNode* message = w.ctx().find_access(gui::Role::Label, localized_text(54, false));
+  const gui::AccessNode* message =
+      w.ctx().find_access(gui::Role::Label, localized_text(TextKey::ReadOrSaveFailed, false));
   ASSERT_NE(message, nullptr);
   const gui::AccessNode* dialog = w.ctx().find_access(gui::Role::Dialog, "ambrel-notice");
   ASSERT_NE(dialog, nullptr);
   // Right-aligned in Arabic: the title ends at the dialog's right margin.
-  const gui::AccessNode* title = w.ctx().find_access(gui::Role::Label, localized_text(53, false));
+  const gui::AccessNode* title =
+      w.ctx().find_access(gui::Role::Label, localized_text(TextKey::Notice, false));
   ASSERT_NE(title, nullptr);
   EXPECT_GT(title->rect.min.x, dialog->rect.center().x);
 }
@@ -537,7 +542,7 @@ using namespace std::chrono_literals;
 TEST(Splash, HoldsFadesAndIsDroppedWithItsOverlay) {
   Window w;
   w.state.splash = startup_splash(w.state.env);
-  const std::string_view detecting = localized_text(23, true);
+  const std::string_view detecting = localized_text(TextKey::DetectingLanguages, true);
   w.frame();
   EXPECT_NE(w.ctx().find_access(gui::Role::Label, detecting), nullptr);
   w.clock.advance(1399ms);
@@ -575,7 +580,9 @@ TEST(Splash, OffWithTheSwitchFromTheFirstFrame) {
   w.state.splash = startup_splash(Environment::with({{"WEXO_NO_SPLASH", "1"}}));
   w.frame();
   EXPECT_FALSE(w.state.splash.has_value());
-  EXPECT_EQ(w.ctx().find_access(gui::Role::Label, localized_text(23, true)), nullptr);
+  EXPECT_EQ(
+      w.ctx().find_access(gui::Role::Label, localized_text(TextKey::DetectingLanguages, true)),
+      nullptr);
 }
 
 }  // namespace

@@ -292,13 +292,13 @@ TEST_F(Library, LanguageSwitchMirrorsPanelsGridAndChips) {
   w.click(gui::Role::Button, "العربية");
   EXPECT_FALSE(w.state.english);
   EXPECT_FALSE(w.state.rows_dirty);  // rebuilt in the frame of the switch
-  EXPECT_GT(x_of(gui::Role::ListItem, localized_text(2, false)), 640.0f);
+  EXPECT_GT(x_of(gui::Role::ListItem, localized_text(TextKey::AllFonts, false)), 640.0f);
   EXPECT_GT(x_of(gui::Role::Button, "Alpha Sans"), x_of(gui::Role::Button, "Beta Naskh"));
   const PlacedChip* style = chip("Alpha Sans", "نمط واحد");
   ASSERT_NE(style, nullptr);
   EXPECT_FLOAT_EQ(style->rect.max.x, 13.0f + width);
   EXPECT_NE(w.node(gui::Role::Button, "English"), nullptr);
-  EXPECT_NE(w.node(gui::Role::Label, localized_text(44, false)), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, localized_text(TextKey::Ready, false)), nullptr);
 }
 
 TEST_F(Library, ScrollBarOnTheReadingEndSide) {

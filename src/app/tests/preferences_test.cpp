@@ -170,9 +170,11 @@ TEST_F(PreferencesWindow, RemovingDownToTheLastLanguageEndsInTheNotice) {
   EXPECT_FALSE(w->state.notice.has_value());
   w->state.english = false;
   frames(*w, 2);
-  click(*w, row_button(find_catalogue_language("fr")->arabic_name, localized_text(28, false)));
-  EXPECT_EQ(w->state.notice, std::string(localized_text(34, false)));
-  EXPECT_TRUE(find_node(*w, Role::Label, localized_text(34, false)).has_value());
+  click(*w, row_button(find_catalogue_language("fr")->arabic_name,
+                       localized_text(TextKey::Remove, false)));
+  EXPECT_EQ(w->state.notice, std::string(localized_text(TextKey::KeepOneLanguage, false)));
+  EXPECT_TRUE(
+      find_node(*w, Role::Label, localized_text(TextKey::KeepOneLanguage, false)).has_value());
 }
 
 TEST_F(PreferencesWindow, AnUnknownCodeIsNotListedButStillCounts) {
@@ -201,7 +203,8 @@ TEST_F(PreferencesWindow, AFailedSaveIsTheNoticeAndTheOldFileStaysWhole) {
   EXPECT_EQ(codes_of(w->state.profile), (std::vector<std::string>{"ar", "en"}));
   ASSERT_TRUE(w->state.notice.has_value());
   w->frame();
-  EXPECT_TRUE(find_node(*w, Role::Label, localized_text(54, true)).has_value());
+  EXPECT_TRUE(
+      find_node(*w, Role::Label, localized_text(TextKey::ReadOrSaveFailed, true)).has_value());
   EXPECT_EQ(testing::read_file(dir / "profile.json"), profile_before);
   click(*w, node(Role::Button, "OK"));
 
@@ -353,7 +356,7 @@ TEST_F(PreferencesWindow, ResizesAndKeepsItsListsInside) {
     w->state.english = c.english;
     w->state.preferences_open = true;
     frames(*w, 4);
-    const std::string_view title = localized_text(12, c.english);
+    const std::string_view title = localized_text(TextKey::Preferences, c.english);
     const gui::Rect screen{{0, 0}, c.screen};
     auto inside = [](const gui::Rect& r, const gui::Rect& outer) {
       return r.min.x >= outer.min.x - 0.5f && r.min.y >= outer.min.y - 0.5f &&

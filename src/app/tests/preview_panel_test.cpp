@@ -59,7 +59,8 @@ std::vector<std::string> buttons(gui::Context& ctx) {
   std::vector<std::string> out;
   for (const gui::AccessNode& n : ctx.access_log()) {
     if (n.role != gui::Role::Button || !in_preview(ctx, n)) continue;
-    for (const TextKey key : {TextKey{13}, TextKey{117}, TextKey{90}, TextKey{118}})
+    for (const TextKey key :
+         {TextKey::Languages, TextKey::Waterfall, TextKey::Glyphs, TextKey::Details})
       if (n.label == localized_text(key, true)) out.push_back(n.label);
   }
   return out;
@@ -82,7 +83,8 @@ TEST(DetailRows, EmbeddingTexts) {
   EXPECT_EQ(embedding_text(0x000C, true).substr(0, 50),
             "Preview & print (documents open read-only) (0x000C");
   EXPECT_EQ(embedding_text(0x0008, true).substr(0, 26), "Editable embedding (0x0008");
-  EXPECT_EQ(embedding_text(0x0000, false).find(localized_text(65, false)), 0u);
+  EXPECT_EQ(
+      embedding_text(0x0000, false).find(localized_text(TextKey::InstallableEmbedding, false)), 0u);
 }
 
 TEST(DetailRows, Encodings) {
@@ -111,8 +113,12 @@ TEST(DetailRows, SixteenRowsWithNamesOrNotRecorded) {
   ASSERT_EQ(rows.size(), 16u);
   std::vector<TextKey> keys;
   for (const auto& [key, value] : rows) keys.push_back(key);
-  EXPECT_EQ(keys,
-            (std::vector<TextKey>{56, 57, 58, 59, 60, 61, 62, 63, 64, 86, 89, 90, 85, 73, 74, 75}));
+  EXPECT_EQ(keys, (std::vector<TextKey>{TextKey::Family, TextKey::Subfamily, TextKey::Version,
+                                        TextKey::Designer, TextKey::Manufacturer,
+                                        TextKey::Copyright, TextKey::Licence, TextKey::LicenceUrl,
+                                        TextKey::Embedding, TextKey::Encoding, TextKey::Weight,
+                                        TextKey::Glyphs, TextKey::FilePath, TextKey::Scripts,
+                                        TextKey::LanguageCoverage, TextKey::ArabicReadiness}));
   EXPECT_EQ(rows[0].second, "Sans Display") << "the display name without name ID 1";
   EXPECT_EQ(rows[1].second, "Book");
   EXPECT_EQ(rows[2].second, "Version 2.37");
@@ -146,8 +152,8 @@ TEST(DetailRows, TwentyRowsWithArabicReadinessInEitherLanguage) {
   EXPECT_EQ(rows[14].second, "Arabic (ar): Full");
   rows = detail_rows(r, false);
   EXPECT_EQ(rows[14].second, std::string(find_catalogue_language("ar")->arabic_name) +
-                                 " (ar): " + std::string(localized_text(36, false)));
-  EXPECT_EQ(rows[16].second, localized_text(80, false));
+                                 " (ar): " + std::string(localized_text(TextKey::Full, false)));
+  EXPECT_EQ(rows[16].second, localized_text(TextKey::Present, false));
   EXPECT_TRUE(has_right_to_left_char(rows[3].second));
   EXPECT_FALSE(has_right_to_left_char("Khaled Hosny"));
   EXPECT_TRUE(has_right_to_left_char("\uFEFC"));
@@ -244,7 +250,7 @@ TEST(PreviewPanelFrames, ASymbolFamilyOffersGlyphsAndDetailsWithItsEncodingNote)
   EXPECT_EQ(std::find(labels.begin(), labels.end(), "Languages"), labels.end());
   EXPECT_EQ(std::find(labels.begin(), labels.end(), "Waterfall"), labels.end());
   EXPECT_TRUE(has_label(p.ctx(), "Symbols"));
-  EXPECT_TRUE(has_label(p.ctx(), localized_text(121, true)));
+  EXPECT_TRUE(has_label(p.ctx(), localized_text(TextKey::SymbolEncodingNote, true)));
   EXPECT_TRUE(has_label(p.ctx(), "Dings"));
   const gui::AccessNode* glyphs = p.ctx().find_access(gui::Role::Button, "Glyphs");
   ASSERT_TRUE(glyphs);
@@ -399,11 +405,12 @@ TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
   Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
   p.w.state.english = false;
   p.open(0);
-  const gui::AccessNode* close = p.ctx().find_access(gui::Role::Button, localized_text(49, false));
+  const gui::AccessNode* close =
+      p.ctx().find_access(gui::Role::Button, localized_text(TextKey::Close, false));
   const gui::AccessNode* languages =
-      find_in_preview(p.ctx(), gui::Role::Button, localized_text(13, false), false);
+      find_in_preview(p.ctx(), gui::Role::Button, localized_text(TextKey::Languages, false), false);
   const gui::AccessNode* details =
-      p.ctx().find_access(gui::Role::Button, localized_text(118, false));
+      p.ctx().find_access(gui::Role::Button, localized_text(TextKey::Details, false));
   ASSERT_TRUE(close && languages && details);
   EXPECT_LT(close->rect.max.x, p.ctx().screen_rect().center().x) << "the panel is on the left";
   EXPECT_GT(languages->rect.min.x, details->rect.max.x) << "tabs run from the right";

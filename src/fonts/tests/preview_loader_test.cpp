@@ -107,11 +107,13 @@ TEST(ShowsTextSamples, AUnicodeFaceThatCoversALanguage) {
   for (const Case& c : cases) EXPECT_EQ(shows_text_samples(c.face), c.samples) << c.what;
 }
 
-TEST(PreviewErrorCodes, TextKeysSkip106) {
-  EXPECT_EQ(preview_error_text_key(PreviewError::ByteBudget), 97);
-  EXPECT_EQ(preview_error_text_key(PreviewError::RendererTables), 105);
-  EXPECT_EQ(preview_error_text_key(PreviewError::WorkerUnavailable), 107);
-  EXPECT_EQ(preview_error_text_key(PreviewError::NoDrawableGlyphs), 110);
+TEST(PreviewErrorCodes, TextKeysSkipTheLimitRow) {
+  EXPECT_EQ(preview_error_text_key(PreviewError::ByteBudget), TextKey::FontOverPreviewBudget);
+  EXPECT_EQ(preview_error_text_key(PreviewError::RendererTables),
+            TextKey::RendererTablesUnloadable);
+  EXPECT_EQ(preview_error_text_key(PreviewError::WorkerUnavailable),
+            TextKey::CharacterMapWorkerUnavailable);
+  EXPECT_EQ(preview_error_text_key(PreviewError::NoDrawableGlyphs), TextKey::NoDrawableCharacters);
   EXPECT_EQ(preview_error_from_code(12), PreviewError::NoDrawableGlyphs);
   EXPECT_FALSE(preview_error_from_code(13));
 }

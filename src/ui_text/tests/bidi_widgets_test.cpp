@@ -47,7 +47,8 @@ Collected collect(const gui::Painter& p, const std::function<void()>& draw) {
 
 const gui::PanelOptions kBare{.inner_margin = gui::Margin{}};
 
-const std::string kArabicTitle = std::string(localized_text(0, false));  // "Font library"
+const std::string kArabicTitle =
+    std::string(localized_text(TextKey::FontLibrary, false));  // "Font library"
 
 TEST(BidiButton, EveryKindReportsItselfAndTakesItsSize) {
   gui::HeadlessRunner h;
@@ -235,7 +236,8 @@ TEST(BidiLabel, SizesFollowTheAlignmentAndTheRegion) {
 
 TEST(BidiLabel, RightAlignedArabicTitle) {
   gui::HeadlessRunner h;
-  const std::string title = kArabicTitle + " \u2014 " + std::string(localized_text(2, false));
+  const std::string title =
+      kArabicTitle + " \u2014 " + std::string(localized_text(TextKey::AllFonts, false));
   Collected drawn;
   Rect rect;
   std::vector<Collected> rows;

@@ -46,8 +46,8 @@ TEST(TextTable, EveryKeyHasBothTexts) {
       EXPECT_NE(text.back(), '\n');
       EXPECT_NE(text.front(), ' ');
     }
-    // Key 92 is one English line in both columns; every other Arabic text is Arabic.
-    if (key == 92)
+    // The About window's last line is English in both columns; every other Arabic text is Arabic.
+    if (static_cast<TextKey>(key) == TextKey::NothingLeavesComputer)
       EXPECT_EQ(english, arabic);
     else
       EXPECT_TRUE(holds_arabic_letter(arabic)) << arabic;
@@ -56,44 +56,58 @@ TEST(TextTable, EveryKeyHasBothTexts) {
       EXPECT_EQ(count_of(english, mark), count_of(arabic, mark)) << mark;
     EXPECT_EQ(count_of(english, "..."), 0u);
   }
-  EXPECT_EQ(localized_text(132, true), "");
-  EXPECT_EQ(localized_text(255, false), "");
+  EXPECT_EQ(localized_text(static_cast<TextKey>(kTextKeyCount), true), "");
+  EXPECT_EQ(localized_text(static_cast<TextKey>(255), false), "");
 }
 
 TEST(TextTable, PinnedRows) {
-  EXPECT_EQ(localized_text(0, true), "Font library");
-  EXPECT_EQ(localized_text(0, false), "مكتبة الخطوط");
-  EXPECT_EQ(localized_text(22, false), "أ–ي");
-  EXPECT_EQ(localized_text(45, false), "خطاً مفهرساً");
-  EXPECT_EQ(localized_text(102, false), "يتجاوز الخط حد المعاينة البالغ ٣٢ ميبيبايت.");
-  EXPECT_EQ(localized_text(112, false), "محرفًا مربوطًا · انقر للنسخ");
-  EXPECT_EQ(localized_text(116, false), "كتلة يونيكود غير معيّنة");
-  EXPECT_EQ(localized_text(131, true), "Rescan fonts");
+  EXPECT_EQ(localized_text(TextKey::FontLibrary, true), "Font library");
+  EXPECT_EQ(localized_text(TextKey::FontLibrary, false), "مكتبة الخطوط");
+  EXPECT_EQ(localized_text(TextKey::AToZ, false), "أ–ي");
+  EXPECT_EQ(localized_text(TextKey::FontsIndexed, false), "خطاً مفهرساً");
+  EXPECT_EQ(localized_text(TextKey::FontOverPreviewLimit, false),
+            "يتجاوز الخط حد المعاينة البالغ ٣٢ ميبيبايت.");
+  EXPECT_EQ(localized_text(TextKey::MappedCharactersClickToCopy, false),
+            "محرفًا مربوطًا · انقر للنسخ");
+  EXPECT_EQ(localized_text(TextKey::UnassignedUnicodeBlock, false), "كتلة يونيكود غير معيّنة");
+  EXPECT_EQ(localized_text(TextKey::RescanFonts, true), "Rescan fonts");
   // A left-to-right mark holds ".notdef" together inside the Arabic sentence.
-  EXPECT_NE(localized_text(110, false).find("\u200E.notdef."), std::string_view::npos);
+  EXPECT_NE(localized_text(TextKey::NoDrawableCharacters, false).find("\u200E.notdef."),
+            std::string_view::npos);
 }
 
 // Rows whose Arabic is ours, worded so that it agrees with its subjects and reads as meant.
 TEST(TextTable, ArabicWording) {
   const std::pair<TextKey, std::string_view> rows[] = {
-      {7, "أنواع الخط العربي"},
-      {43, "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
-      {47, "مكتبة محلية · بلا اتصال بالشبكة"},
-      {70, "لا يُسمح بتضمين جزء من الخط"},
-      {80, "متوفّرة"},
-      {81, "غير متوفّرة"},
-      {82, "غير مغطّاة"},
-      {93, "إظهار خطوط النظام الداخلية"},
-      {97, "يتجاوز الخط الحجم المسموح به للمعاينة"},
+      {TextKey::ArabicStyles, "أنواع الخط العربي"},
+      {TextKey::ArabicShapingIncomplete, "ميزات وصل الحروف العربية وصيغها غير مكتملة"},
+      {TextKey::LocalLibrary, "مكتبة محلية · بلا اتصال بالشبكة"},
+      {TextKey::NoSubsetting, "لا يُسمح بتضمين جزء من الخط"},
+      {TextKey::Present, "متوفّرة"},
+      {TextKey::Absent, "غير متوفّرة"},
+      {TextKey::NotCovered, "غير مغطّاة"},
+      {TextKey::ShowSystemPrivateFonts, "إظهار خطوط النظام الداخلية"},
+      {TextKey::FontOverPreviewBudget, "يتجاوز الخط الحجم المسموح به للمعاينة"},
   };
-  for (const auto& [key, arabic] : rows) EXPECT_EQ(localized_text(key, false), arabic) << int{key};
+  for (const auto& [key, arabic] : rows)
+    EXPECT_EQ(localized_text(key, false), arabic) << static_cast<int>(key);
   EXPECT_EQ(arabic_block_name("Elymaic", false), "الإليمائية");
 }
 
 TEST(TextTable, PreviewErrorTexts) {
-  const std::pair<std::uint8_t, TextKey> map[] = {
-      {0, 97},  {1, 98},  {2, 99},  {3, 100},  {4, 101},  {5, 102}, {6, 103},
-      {7, 104}, {8, 105}, {9, 107}, {10, 108}, {11, 109}, {12, 110}};
+  const std::pair<std::uint8_t, TextKey> map[] = {{0, TextKey::FontOverPreviewBudget},
+                                                  {1, TextKey::PreviewsOverRendererBudget},
+                                                  {2, TextKey::FileUnreadable},
+                                                  {3, TextKey::MetadataUnreadable},
+                                                  {4, TextKey::BytesUnreadable},
+                                                  {5, TextKey::FontOverPreviewLimit},
+                                                  {6, TextKey::FileChangedAfterIndexing},
+                                                  {7, TextKey::FontDataInvalid},
+                                                  {8, TextKey::RendererTablesUnloadable},
+                                                  {9, TextKey::CharacterMapWorkerUnavailable},
+                                                  {10, TextKey::FaceAbsent},
+                                                  {11, TextKey::NoReadableCharacterMap},
+                                                  {12, TextKey::NoDrawableCharacters}};
   for (const auto& [code, key] : map) {
     for (bool english : {true, false})
       EXPECT_EQ(preview_error_text(code, english), localized_text(key, english)) << int{code};
@@ -169,7 +183,7 @@ TEST(CountTexts, MissingLetters) {
 }
 
 TEST(BlockNames, EveryBlockHasBothNames) {
-  const std::string_view unassigned = localized_text(116, false);
+  const std::string_view unassigned = localized_text(TextKey::UnassignedUnicodeBlock, false);
   const auto blocks = unicode_blocks();
   ASSERT_EQ(blocks.size(), 346u);
   std::vector<std::string_view> arabic_names;

@@ -65,7 +65,7 @@ class PreviewApp final : public gui::App {
       if (++ready_frames_ == 3) {  // the fonts and textures of the last arrival are drawn
         shots_.push_back({scene, nullptr, {}});
         if (const auto* close =
-                ctx.find_access(gui::Role::Button, localized_text(49, scene.english)))
+                ctx.find_access(gui::Role::Button, localized_text(TextKey::Close, scene.english)))
           shots_.back().close_button = close->rect;
         shots_.back().beh_in_view = ctx.find_access(gui::Role::Button, "U+0628") != nullptr;
         ctx.request_screenshot();

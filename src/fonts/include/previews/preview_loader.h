@@ -24,6 +24,7 @@
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"
 #include "glyphs/glyph_pages.h"
+#include "ui_text/text_key.h"
 
 namespace tolvane {
 
@@ -49,11 +50,10 @@ TOLVANE_ENUM_NAMES(PreviewError, "ByteBudget", "RendererBudget", "Open", "Metada
 
 inline constexpr std::size_t kPreviewErrorCount = 13;
 
-// The interface text key of each code, indexed by the code (key 106 is not among them).
-inline constexpr std::array<std::uint16_t, kPreviewErrorCount> kPreviewErrorTextKeys = {
-    97, 98, 99, 100, 101, 102, 103, 104, 105, 107, 108, 109, 110};
+static_assert(kPreviewErrorTextKeys.size() == kPreviewErrorCount);
 
-inline std::uint16_t preview_error_text_key(PreviewError error) {
+// The interface text of each code.
+inline TextKey preview_error_text_key(PreviewError error) {
   return kPreviewErrorTextKeys[static_cast<std::size_t>(error)];
 }
 

@@ -49,7 +49,9 @@ class ShotApp final : public gui::App {
           ui.horizontal_dir(false, [&](gui::Ui& row) {
             dialog_icon(row, DialogIcon::AppBadge, 28.0f);
             marks_.english_label =
-                bidi_label(row, std::string(localized_text(0, true)), false, heading).rect;
+                bidi_label(row, std::string(localized_text(TextKey::FontLibrary, true)), false,
+                           heading)
+                    .rect;
           });
           ui.horizontal_dir(false, [&](gui::Ui& row) {
             for (int k = 0; k < 4; ++k) {
@@ -60,8 +62,8 @@ class ShotApp final : public gui::App {
           bidi_label(ui, "Noto Naskh Arabic \u2014 2 styles (Regular, Bold)", false,
                      {gui::FontId{14.0f}, TextRole::Weak, TextAlign::Left});
           ui.add_space(20.0f);
-          const std::string title =
-              std::string(localized_text(0, false)) + " " + std::string(localized_text(2, false));
+          const std::string title = std::string(localized_text(TextKey::FontLibrary, false)) + " " +
+                                    std::string(localized_text(TextKey::AllFonts, false));
           ui.horizontal_dir(true, [&](gui::Ui& row) {
             dialog_icon(row, DialogIcon::Warning, 28.0f);
             BidiTextFormat ar = heading;
@@ -84,7 +86,8 @@ class ShotApp final : public gui::App {
           // Where the title's first and last words went.
           const BidiLayout l = layout_bidi_text(ctx, title, true, gui::TextFormat{gui::FontId{22}});
           const std::string first(
-              localized_text(0, false).substr(0, localized_text(0, false).find(' ')));
+              localized_text(TextKey::FontLibrary, false)
+                  .substr(0, localized_text(TextKey::FontLibrary, false).find(' ')));
           for (const BidiPiece& p : l.rows[0].pieces) {
             const gui::Rect r = gui::Rect::from_min_size(
                 {marks_.arabic_label.max.x - l.width + p.x, marks_.arabic_label.min.y},
