@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
-#include "app/library_rows.h"
+#include "app/library/library_rows.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "base/parallel.h"
 #include "fontindex/font_file.h"
 #include "gui/containers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;

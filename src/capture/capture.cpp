@@ -10,8 +10,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "model/languages.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/line_sink.h"
+#include "app/shell/line_sink.h"
 #include "base/clock.h"
 #include "base/environment.h"
 #include "base/result.h"

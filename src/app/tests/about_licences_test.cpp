@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/licences.h"
-#include "app/panels.h"
+#include "app/library/library_view.h"
+#include "app/windows/licences.h"
 #include "ui_text/text_table.h"
 #include "window_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "gui/headless.h"
 #include "test_support/face_records.h"
 

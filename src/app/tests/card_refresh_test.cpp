@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/family_card.h"
-#include "app/library_rows.h"
+#include "app/library/family_card.h"
+#include "app/library/library_rows.h"
 #include "fontindex/font_file.h"
 #include "gui/containers.h"
 #include "library_test_support.h"

@@ -1,13 +1,13 @@
 // The entry point's decisions without running anything: the argument scan, the window options,
 // the texture cap, the runner's error text and the tour's settings.
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/line_sink.h"
+#include "app/shell/line_sink.h"
 #include "capture/capture.h"
 #include "test_support/temp_dir.h"
 

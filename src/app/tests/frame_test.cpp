@@ -1,13 +1,13 @@
 // The per-frame update driven by scripted index messages: message handling, the re-detection
 // result, the shortcuts, the notice, select_family and the start-up trace.
 
-#include "app/frame.h"
+#include "app/shell/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/notice.h"
+#include "app/shell/notice.h"
 #include "app_test_support.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"

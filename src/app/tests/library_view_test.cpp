@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/bars.h"
-#include "app/family_card.h"
-#include "app/family_grid.h"
-#include "app/keyboard_navigation.h"
-#include "app/library_rows.h"
+#include "app/library/bars.h"
+#include "app/library/family_card.h"
+#include "app/library/family_grid.h"
+#include "app/library/keyboard_navigation.h"
+#include "app/library/library_rows.h"
 #include "library_test_support.h"
 #include "ui_text/text_table.h"
 

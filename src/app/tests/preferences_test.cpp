@@ -2,14 +2,14 @@
 // add through the filter, remove down to the last language), the sample-line count, the
 // private-font switch and re-detection, with the files saved in an injected data directory.
 
-#include "app/preferences.h"
+#include "worker/preferences.h"
 
 #include <gtest/gtest.h>
 
+#include "app/windows/windows.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"
 #include "window_test_support.h"
-#include "worker/preferences.h"
 #include "worker/profile_store.h"
 
 namespace tolvane {

@@ -1,6 +1,8 @@
 // The preview panel over face records built in code: its header, tabs and their choice, the
 // style labels, the languages shown, the Details rows and the loading and failure texts.
 
+#include "app/preview/preview_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <optional>
 #include <thread>
 
-#include "app/preview_tabs.h"
 #include "app_test_support.h"
 #include "capture/capture.h"
 #include "glyph_map/glyph_map.h"

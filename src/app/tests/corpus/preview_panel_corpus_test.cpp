@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/preview_tabs.h"
+#include "app/preview/preview_panel.h"
 #include "app/tests/app_test_support.h"
 #include "glyph_map/glyph_map.h"
 #include "glyphs/tests/glyph_test_fonts.h"

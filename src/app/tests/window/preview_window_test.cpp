@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "gui/runner.h"
 #include "test_support/corpus.h"

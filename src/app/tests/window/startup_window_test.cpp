@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/shell/frame.h"
 #include "gui/runner.h"
 #include "spawned_program.h"
 #include "test_support/temp_dir.h"

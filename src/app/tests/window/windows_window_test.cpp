@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/shell/frame.h"
 #include "capture/capture.h"
 #include "gui/runner.h"
 #include "test_support/temp_dir.h"

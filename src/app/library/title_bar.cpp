@@ -1,0 +1,45 @@
+#include <cmath>
+
+#include "app/library/library_view.h"
+#include "app/library/navigation.h"
+#include "app/shell/product.h"
+#include "ui_text/bidi_widgets.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+constexpr TextKey kFontLibrary = 0;
+constexpr TextKey kPreferences = 12;
+constexpr TextKey kAbout = 14;
+
+}  // namespace
+
+void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_open,
+               bool& rows_dirty) {
+  const bool rtl = !english;
+  const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
+  product_mark(ui, 25.0f);
+  bidi_label(ui, kProductName, false, {gui::FontId{18.0f}, TextRole::Strong, align});
+  bidi_label(ui, " / ", false, {gui::FontId{14.0f}, TextRole::Weak, align});
+  bidi_label(ui, localized_text(kFontLibrary, english), rtl,
+             {gui::FontId{13.0f}, TextRole::Normal, align});
+  const float space = std::max(ui.available_width() - 335.0f, 0.0f);
+  ui.add_space(std::round(space * 32.0f) / 32.0f);
+  if (bidi_button(ui, localized_text(kPreferences, english), rtl, BidiButtonKind::Unselected)
+          .clicked) {
+    preferences_open = true;
+  }
+  if (bidi_button(ui, localized_text(kAbout, english), rtl, BidiButtonKind::Unselected).clicked) {
+    about_open = true;
+  }
+  const bool toggled = english ? bidi_button(ui, "العربية", true, BidiButtonKind::Plain).clicked
+                               : bidi_button(ui, "English", false, BidiButtonKind::Plain).clicked;
+  if (toggled) {
+    english = !english;
+    // The card chips are laid out in the interface language and flow from its reading start.
+    rows_dirty = true;
+  }
+}
+
+}  // namespace tolvane
