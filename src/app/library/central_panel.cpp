@@ -3,7 +3,6 @@
 #include <limits>
 #include <string_view>
 
-#include "app/library/bars.h"
 #include "app/library/family_grid.h"
 #include "app/library/keyboard_navigation.h"
 #include "app/library/library_rows.h"

@@ -1,12 +1,16 @@
 #pragma once
 
-// The panel and window bodies the per-frame update draws, each in its own file.
+// The library view: the title bar, the navigation panel, the central panel with its search,
+// the line of skipped files and the grid, and the status bar. The grid's rows, cards and keys
+// have their own headers beside this one.
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/shell/app_state.h"
+#include "gui/color.h"
 #include "gui/context.h"
 #include "gui/ui.h"
 
@@ -22,28 +26,36 @@ void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
                 std::uint64_t preview_failures, bool scanning, std::uint64_t scan_processed,
                 std::uint64_t scan_total, std::uint64_t scan_skipped);
 
+// A short label at 10 px in `colour`, right to left when the text reads so.
+gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour);
+
+// The counts of the status bar: "{families} · {omitted} skipped", and its hover text.
+std::string status_counts_text(bool english, std::uint64_t families, std::uint64_t preview_failures,
+                               std::uint64_t scan_skipped);
+std::string status_counts_hover_text(bool english, std::uint64_t preview_failures,
+                                     std::uint64_t scan_skipped);
+
 // The navigation side panel ("navigation-en" / "navigation-ar").
 void navigation_panel(AppState& state, gui::Ui& ui);
 
-// The preview side panel ("preview-en" / "preview-ar") for the preview taken out of the state;
-// `close` set asks the frame to drop the preview.
-void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profile& profile,
-                   std::span<const FaceRecord> faces, std::span<const Family> families,
-                   PreviewFonts& preview_fonts, bool& close);
+// One selectable entry of exactly width × height px; the caller tests the response for a click.
+gui::Response nav_button(gui::Ui& ui, std::string_view text, bool english, bool selected,
+                         float width, float height);
+
+// The label of an Arabic style's entry in the interface language.
+std::string_view arabic_style_label(ArabicStyle style, bool english);
+
+// Starts a new scan of the font directories; its messages replace those of any earlier scan.
+void start_rescan(AppState& state, gui::Context& ctx);
 
 // The central panel; `focus_search` is this frame's Ctrl+F.
 void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context& ctx);
 
-// The Preferences window's body; sets `profile_changed` when the profile changed this frame.
-void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::Context& ctx);
+// The line above the grid that counts the files that cannot be previewed and, unfolded, lists
+// them with their reasons. Nothing when there are none.
+void skipped_files_line(AppState& state, gui::Ui& ui);
 
-// The About window's body; its button opens the licences.
-void about_body(gui::Ui& ui, bool english, bool& licences_open);
-
-// "0.1.0 r4 · Alpha" in the interface language.
-std::string about_version_line(bool english);
-
-// The Licences window's body.
-void licences_window(gui::Ui& ui, bool english);
+// Why a file was skipped, in the interface language.
+std::string skipped_file_reason(const SkippedFile& file, bool english);
 
 }  // namespace tolvane

@@ -1,7 +1,6 @@
 #include <array>
 
 #include "app/library/library_view.h"
-#include "app/library/navigation.h"
 #include "gui/containers.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
@@ -15,7 +14,6 @@ constexpr float kMainHeight = 31.0f;
 constexpr float kStyleWidth = 185.0f;
 constexpr float kStyleHeight = 25.0f;
 constexpr float kButtonRounding = 4.0f;
-constexpr float kMarkRounding = 6.0f;
 constexpr TextKey kFontsHeading = 1;
 constexpr TextKey kLanguages = 13;
 constexpr TextKey kRescan = 131;
@@ -68,14 +66,6 @@ gui::Response nav_button(gui::Ui& ui, std::string_view text, bool english, bool 
   const gui::Color color = selected ? s.strong_text : v.fg_stroke.color;
   paint_bidi_layout(laid, painter, inner, english ? 0 : 2, color);
   return r;
-}
-
-void product_mark(gui::Ui& ui, float size) {
-  const gui::Response r = ui.allocate_exact_size({size, size}, gui::Sense::hover());
-  const gui::Painter painter = ui.painter();
-  painter.rect_filled(r.rect, kMarkRounding, gui::Color::rgb(162, 28, 175));
-  paint_bidi_text_centered(painter, "A \u0646", false, gui::FontId{size * 0.43f},
-                           gui::palette::kText, r.rect.center());
 }
 
 void start_rescan(AppState& state, gui::Context& ctx) {

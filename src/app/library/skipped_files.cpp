@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/library/bars.h"
 #include "app/library/family_card.h"
+#include "app/library/library_view.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "gui/containers.h"

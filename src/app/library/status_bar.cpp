@@ -1,6 +1,5 @@
 #include <fmt/format.h>
 
-#include "app/library/bars.h"
 #include "app/library/family_card.h"
 #include "app/library/library_view.h"
 #include "dialogs/text_direction.h"

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "app/library/library_view.h"
-#include "app/library/navigation.h"
 #include "app/shell/product.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"

@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "app/library/family_card.h"
-#include "app/library/library_view.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "glyph_map/glyph_map.h"

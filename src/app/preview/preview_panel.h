@@ -1,7 +1,7 @@
 #pragma once
 
-// The preview panel's parts: the header with its style and size choices, the Languages and
-// Waterfall tabs (texts in the previewed face, only what its checks allow), and the Details tab
+// The preview side panel and its parts: the header with its style and size choices, the Languages
+// and Waterfall tabs (texts in the previewed face, only what its checks allow), and the Details tab
 // (what the font file says about the face). The Glyphs tab is the character map of
 // glyph_map/glyph_map.h.
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/preview/preview_state.h"
+#include "app/shell/app_state.h"
 #include "fontindex/face_record.h"
 #include "gui/fonts.h"
 #include "gui/ui.h"
@@ -25,6 +26,12 @@
 #include "ui_text/text_table.h"
 
 namespace tolvane {
+
+// The preview side panel ("preview-en" / "preview-ar") for the preview taken out of the state;
+// `close` set asks the frame to drop the preview.
+void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profile& profile,
+                   std::span<const FaceRecord> faces, std::span<const Family> families,
+                   PreviewFonts& preview_fonts, bool& close);
 
 // True when the text holds a character of U+0590..U+08FF, U+FB1D..U+FDFF or U+FE70..U+FEFF: a
 // name or value is then laid out right to left.

@@ -7,8 +7,10 @@
 #include <variant>
 
 #include "app/library/library_view.h"
+#include "app/preview/preview_panel.h"
 #include "app/shell/notice.h"
 #include "app/shell/startup_overlay.h"
+#include "app/windows/windows.h"
 #include "base/utf8.h"
 #include "gui/containers.h"
 #include "json/writer.h"

@@ -1,6 +1,11 @@
 #pragma once
 
+// The product's name, version and identifier, and its square mark (drawn by the title bar, the
+// navigation panel and the About window).
+
 #include <string_view>
+
+#include "gui/ui.h"
 
 namespace tolvane {
 
@@ -10,5 +15,8 @@ inline constexpr std::string_view kReleaseStage = "Alpha";
 // The desktop identifier the window announces.
 inline constexpr std::string_view kApplicationId = "org.tolvane.TolvaneFont";
 inline constexpr std::string_view kSplashFooter = "Browse and inspect the fonts on this computer";
+
+// The product mark as a size × size px square.
+void product_mark(gui::Ui& ui, float size);
 
 }  // namespace tolvane

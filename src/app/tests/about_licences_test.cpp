@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/library/library_view.h"
 #include "app/windows/licences.h"
+#include "app/windows/windows.h"
 #include "ui_text/text_table.h"
 #include "window_test_support.h"
 

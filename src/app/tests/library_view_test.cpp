@@ -2,12 +2,13 @@
 // sort order, folded sections, the cards' chips and tooltips, the keyboard navigation, the
 // mirrored Arabic layout, the navigation panel, the bars and the skipped-files list.
 
+#include "app/library/library_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/library/bars.h"
 #include "app/library/family_card.h"
 #include "app/library/family_grid.h"
 #include "app/library/keyboard_navigation.h"

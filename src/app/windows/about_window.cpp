@@ -1,8 +1,7 @@
 #include <fmt/format.h>
 
-#include "app/library/library_view.h"
-#include "app/library/navigation.h"
 #include "app/shell/product.h"
+#include "app/windows/windows.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 

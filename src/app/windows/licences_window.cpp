@@ -1,8 +1,8 @@
 #include <limits>
 
-#include "app/library/library_view.h"
 #include "app/windows/licences.h"
 #include "app/windows/window_rows.h"
+#include "app/windows/windows.h"
 #include "gui/containers.h"
 #include "gui/widgets.h"
 #include "ui_text/bidi_widgets.h"

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/library/bars.h"
 #include "app/library/family_grid.h"
 #include "app/library/library_view.h"
 #include "app/windows/window_rows.h"

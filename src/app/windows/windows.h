@@ -1,8 +1,8 @@
 #pragma once
 
-// The pieces of the Preferences window (its body is preferences_body in panels.h): the
-// private-font switch, the rows of the two language lists and the row of controls below the
-// profile list.
+// The bodies of the Preferences, About and Licences windows, and the pieces of the Preferences
+// window: the private-font switch, the rows of the two language lists and the row of controls
+// below the profile list.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,18 @@
 #include "langs/profile.h"
 
 namespace tolvane {
+
+// The Preferences window's body; sets `profile_changed` when the profile changed this frame.
+void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::Context& ctx);
+
+// The About window's body; its button opens the licences.
+void about_body(gui::Ui& ui, bool english, bool& licences_open);
+
+// "0.1.0 r4 · Alpha" in the interface language.
+std::string about_version_line(bool english);
+
+// The Licences window's body.
+void licences_window(gui::Ui& ui, bool english);
 
 // What a row of the profile list asks for: move up, move down or remove its language.
 enum class ProfileActionKind : std::uint32_t { MoveUp = 0, MoveDown = 1, Remove = 2 };
