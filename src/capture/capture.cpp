@@ -10,7 +10,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/shell/app_state.h"
 #include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "model/languages.h"
@@ -193,8 +192,7 @@ Result<void, std::string> save_capture_image(const std::filesystem::path& path,
   return {};
 }
 
-void handle_screenshot_events(AppState& state, gui::Context& ctx) {
-  CaptureState& capture = *state.capture;
+void handle_screenshot_events(AppState& state, CaptureState& capture, gui::Context& ctx) {
   for (const gui::Event& event : ctx.input().events()) {
     if (event.kind != gui::Event::Kind::Screenshot || !event.image) continue;
     if (capture.scene >= kCaptureSceneCount) break;  // this and later images are dropped
@@ -211,8 +209,8 @@ void handle_screenshot_events(AppState& state, gui::Context& ctx) {
   }
 }
 
-void setup_capture_scene(AppState& state) {
-  const CaptureScene& scene = capture_scenes()[state.capture->scene];
+void setup_capture_scene(AppState& state, const CaptureState& capture) {
+  const CaptureScene& scene = capture_scenes()[capture.scene];
   state.english = scene.english;
   state.nav_view = NavView::AllFonts;
   state.search_query.clear();
@@ -263,20 +261,21 @@ bool capture_ready(const AppState& state) {
   return glyph_map_idle(*preview.glyph_map);
 }
 
-void capture_step(AppState& state, gui::Context& ctx, bool ready) {
-  CaptureState& capture = *state.capture;
+void capture_step(AppState& state, std::optional<CaptureState>& tour, gui::Context& ctx,
+                  bool ready) {
+  CaptureState& capture = *tour;
   const MonoTime now = state.now();
   if (capture.scene >= kCaptureSceneCount) {
     state.err(fmt::format("AMBREL_CAPTURE complete={} directory={}", kCaptureSceneCount,
                           capture.dir.string()));
     ctx.close();
-    state.capture.reset();  // the tour never restarts
+    tour.reset();  // the tour never restarts
     return;
   }
   if (now - capture.stage_started > kCaptureStageLimit) {
     state.err(fmt::format("AMBREL_CAPTURE timed_out_stage={}", capture.scene));
     ctx.close();
-    state.capture.reset();
+    tour.reset();
     return;
   }
   if (!ready) {
@@ -299,14 +298,14 @@ void capture_step(AppState& state, gui::Context& ctx, bool ready) {
   ctx.request_repaint_after(kRepaintDelaySeconds);
 }
 
-void capture_frame(AppState& state, gui::Context& ctx) {
-  handle_screenshot_events(state, ctx);
-  CaptureState& capture = *state.capture;
+void capture_frame(AppState& state, std::optional<CaptureState>& tour, gui::Context& ctx) {
+  CaptureState& capture = *tour;
+  handle_screenshot_events(state, capture, ctx);
   if (state.scanning) {
     // A cold first scan may take long: the stage clock starts when the scan is over.
     capture.stage_started = state.now();
   } else if (!state.families.empty() && !capture.prepared && capture.scene < kCaptureSceneCount) {
-    setup_capture_scene(state);
+    setup_capture_scene(state, capture);
     state.rows_dirty = true;
     capture.prepared = true;
     capture.stage_started = state.now();
@@ -314,7 +313,19 @@ void capture_frame(AppState& state, gui::Context& ctx) {
     ctx.request_repaint();
   }
   const bool ready = !state.scanning && capture_ready(state);
-  capture_step(state, ctx, ready);
+  capture_step(state, tour, ctx, ready);
+}
+
+std::shared_ptr<CaptureTour> start_capture_tour(AppState& state) {
+  auto tour = std::make_shared<CaptureTour>();
+  tour->capture = capture_from_env(state.env, state.now(), state.err);
+  if (tour->capture) {
+    state.end_of_frame = [tour](AppState& s, gui::Context& ctx) {
+      capture_frame(s, tour->capture, ctx);
+      return tour->capture.has_value();
+    };
+  }
+  return tour;
 }
 
 }  // namespace tolvane

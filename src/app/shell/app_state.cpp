@@ -62,7 +62,6 @@ AppState init_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, Mo
   state.err = options.err;
   state.search_index = build_search_index({});
   state.preview_fonts = init_preview_fonts(ctx);
-  state.capture = capture_from_env(state.env, state.now(), state.err);
   state.trace_startup = trace_startup_from_env(state.env);
   state.worker_rx = std::move(worker_rx);
   state.started_at = started;

@@ -1,13 +1,14 @@
 #pragma once
 
 // The one application object of the window (AppState): what the worker threads have sent,
-// the library, the grid, the open preview, the splash, the tour and every interface flag.
+// the library, the grid, the open preview, the splash and every interface flag.
 // Built once when the window exists (new_app_state), then changed only by the per-frame update
 // and the panels and windows it draws, all on the interface thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,6 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "base/environment.h"
-#include "capture/capture.h"
 #include "fontindex/face_record.h"
 #include "gui/context.h"
 #include "gui/style.h"
@@ -48,6 +48,12 @@ struct CardInputs {
   bool operator==(const CardInputs&) const = default;
 };
 
+struct AppState;
+
+// A step a program adds to the end of every frame (the screenshot tour is one); it returns false
+// once it has finished, and is then dropped.
+using FrameHook = std::function<bool(AppState& state, gui::Context& ctx)>;
+
 struct AppState {
   Profile profile;                    // replaced by the first StartupData, edited by Preferences
   std::vector<FaceRecord> faces;      // face order; replaced by each FaceLibrary
@@ -68,7 +74,6 @@ struct AppState {
   std::vector<float> row_offsets;                // bottom of each grid row
   std::vector<CardModel> card_models;            // one per family
   std::optional<CardInputs> cards_laid_out_for;  // what card_models were made from
-  std::optional<CaptureState> capture;           // while the screenshot tour runs
   std::optional<Splash> splash;                  // until the splash has finished
   MonoTime started_at;                           // zero of the start-up trace
   std::optional<std::uint64_t> first_frame_ms;
@@ -112,6 +117,8 @@ struct AppState {
   const MonotonicClock* clock = &system_monotonic_clock();
   Environment env = Environment::process();
   LineSink err = stderr_line_sink();
+
+  FrameHook end_of_frame;  // none unless the program set one up
 
   MonoTime now() const { return clock->now(); }
 };

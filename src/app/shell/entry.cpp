@@ -77,8 +77,11 @@ gui::NativeOptions window_options(const Environment& env) {
   return options;
 }
 
-std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started) {
-  return std::make_unique<TolvaneApp>(new_app_state(cc.ctx, started));
+std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started,
+                                     const WindowSetup& setup) {
+  AppState state = new_app_state(cc.ctx, started);
+  if (setup) setup(state);
+  return std::make_unique<TolvaneApp>(std::move(state));
 }
 
 std::string run_error_debug_text(const gui::RunError& error) {
@@ -90,7 +93,7 @@ std::string run_error_debug_text(const gui::RunError& error) {
   return fmt::format("RunError {{ message: \"{}\" }}", quoted);
 }
 
-int run_program(std::span<const std::string> args) {
+int run_program(std::span<const std::string> args, const WindowSetup& setup) {
   const Command command = parse_command_line(args);
   if (const auto* audit = std::get_if<AuditCommand>(&command)) {
     const int status = run_audit_command(audit->dir);
@@ -100,8 +103,8 @@ int run_program(std::span<const std::string> args) {
   if (std::holds_alternative<VersionCommand>(command)) return write_version_line(stdout, stderr);
   const MonoTime started = system_monotonic_clock().now();
   const gui::NativeOptions options = window_options(Environment::process());
-  auto ran = gui::run_native(kProductName, options, [started](gui::CreationContext& cc) {
-    return create_app(cc, started);
+  auto ran = gui::run_native(kProductName, options, [started, &setup](gui::CreationContext& cc) {
+    return create_app(cc, started, setup);
   });
   if (!ran) {
     const std::string line = "Error: " + run_error_debug_text(ran.error()) + "\n";

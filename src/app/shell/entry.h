@@ -3,6 +3,7 @@
 // The entry point's decisions: the font audit, the version line, or the window.
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,6 +14,12 @@
 #include "gui/runner.h"
 
 namespace tolvane {
+
+struct AppState;
+
+// What a program adds to the window once its state exists (the screenshot tour sets up its
+// end-of-frame step here).
+using WindowSetup = std::function<void(AppState& state)>;
 
 // What the command line asks for.
 struct AuditCommand {
@@ -43,13 +50,14 @@ gui::NativeOptions window_options(const Environment& env);
 void cap_max_texture_side(gui::RawInput& input);
 
 // The application object the runner drives.
-std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started);
+std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started,
+                                     const WindowSetup& setup = {});
 
 // The runner's start error as the program prints it after "Error: ".
 std::string run_error_debug_text(const gui::RunError& error);
 
 // The whole program: returns the exit status of the audit or the version line. The window ends
 // the process itself (leave_process), since its worker threads may still be running.
-int run_program(std::span<const std::string> args);
+int run_program(std::span<const std::string> args, const WindowSetup& setup = {});
 
 }  // namespace tolvane

@@ -374,7 +374,7 @@ void update_frame(AppState& state, gui::Context& ctx) {
 
   startup_trace(state, splash_shown);
 
-  if (state.capture) capture_frame(state, ctx);
+  if (state.end_of_frame && !state.end_of_frame(state, ctx)) state.end_of_frame = nullptr;
 }
 
 }  // namespace tolvane

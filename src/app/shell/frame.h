@@ -2,7 +2,8 @@
 
 // The per-frame update: what the worker threads sent, the two global shortcuts, the five
 // panels, the three windows, the notice, the font sync, the splash, the start-up trace and the
-// screenshot tour, in this order. Also select_family, the one operation that opens a preview.
+// program's end-of-frame step, in this order. Also select_family, the one operation that opens a
+// preview.
 
 #include <cstddef>
 #include <cstdint>

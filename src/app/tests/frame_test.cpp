@@ -60,7 +60,7 @@ TEST(AppState, StartsEmptyInEnglishOnAllFonts) {
   EXPECT_FALSE(s.show_system_private_fonts);
   EXPECT_EQ(s.sample_size, 16.0f);
   EXPECT_FALSE(s.splash.has_value());
-  EXPECT_FALSE(s.capture.has_value());
+  EXPECT_FALSE(s.end_of_frame);
   EXPECT_FALSE(s.trace_startup);
   EXPECT_TRUE(s.search_index.items.empty());
   EXPECT_EQ(s.started_at, w.clock.now());

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "app_test_support.h"
-#include "capture/capture.h"
 #include "glyph_map/glyph_map.h"
 #include "ui_text/text_table.h"
 
@@ -446,16 +445,6 @@ TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip)
       EXPECT_NE(p.ctx().find_access(gui::Role::Tooltip, whole), nullptr) << english;
     }
   }
-}
-
-TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {
-  GlyphMapState map;
-  EXPECT_TRUE(glyph_map_idle(map));
-  map.loading = true;
-  EXPECT_FALSE(glyph_map_idle(map));
-  map.loading = false;
-  map.pending.insert(3);
-  EXPECT_FALSE(glyph_map_idle(map));
 }
 
 }  // namespace

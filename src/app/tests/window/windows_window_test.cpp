@@ -11,8 +11,8 @@
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
 #include "app/shell/frame.h"
-#include "capture/capture.h"
 #include "gui/runner.h"
+#include "test_support/png_file.h"
 #include "test_support/temp_dir.h"
 
 namespace tolvane {
@@ -80,7 +80,10 @@ TEST(WindowsUnderXvfb, PreferencesAndLicencesInBothLanguages) {
   for (std::string_view name : WindowsApp::kNames) {
     ASSERT_TRUE(shots.count(std::string(name))) << name;
     const gui::ColorImage& image = *shots.at(std::string(name));
-    ASSERT_TRUE(save_capture_image(out / (std::string(name) + ".png"), image)) << name;
+    ASSERT_TRUE(test_support::write_rgba_png((out / (std::string(name) + ".png")).string(),
+                                             image.width, image.height,
+                                             gui::straight_rgba_bytes(image)))
+        << name;
     EXPECT_EQ(image.width, 1280) << name;
     EXPECT_EQ(image.height, 840) << name;
   }

@@ -9,8 +9,9 @@
 
 #include <cstdio>
 
+#include "app/tests/window_test_support.h"
+#include "glyph_map/glyph_map.h"
 #include "test_support/temp_dir.h"
-#include "window_test_support.h"
 
 namespace tolvane {
 namespace {
@@ -31,8 +32,8 @@ std::vector<std::string> lines_starting(const std::vector<std::string>& lines,
 
 // Frames 100 ms apart until the tour has ended or `limit` frames have run; a frame that waits
 // on a worker thread gives it a moment of real time.
-void run_tour(Window& w, int limit = 5000) {
-  for (int i = 0; i < limit && w.state.capture; ++i) {
+void run_tour(Window& w, CaptureTour& tour, int limit = 5000) {
+  for (int i = 0; i < limit && tour.capture; ++i) {
     w.clock.advance(100ms);
     if (!w.state.preview_fonts.pending.empty()) std::this_thread::sleep_for(1ms);
     w.frame();
@@ -151,7 +152,8 @@ struct Tour : ::testing::Test {
     Environment::Variables env = {{"AMBREL_SCREENSHOT_DIR", dir.path().string()}};
     if (!images) env["AMBREL_CAPTURE_IMAGES"] = "0";
     w = std::make_unique<Window>(env);
-    ASSERT_TRUE(w->state.capture.has_value());
+    tour = start_capture_tour(w->state);
+    ASSERT_TRUE(tour->capture.has_value());
   }
   void library() {
     FaceRecord symbol = face("Webdings", "Regular", 3);
@@ -163,13 +165,14 @@ struct Tour : ::testing::Test {
   }
   testing::TempDir dir;
   std::unique_ptr<Window> w;
+  std::shared_ptr<CaptureTour> tour;
 };
 
 TEST_F(Tour, WithoutImagesVisitsEveryScene) {
   start(false);
   library();
   w->end_scan();
-  run_tour(*w);
+  run_tour(*w, *tour);
   const auto visited = lines_starting(w->lines, "AMBREL_CAPTURE visited=");
   ASSERT_EQ(visited.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
@@ -180,7 +183,7 @@ TEST_F(Tour, WithoutImagesVisitsEveryScene) {
       std::vector<std::string>{"AMBREL_CAPTURE complete=12 directory=" + dir.path().string()});
   EXPECT_TRUE(lines_starting(w->lines, "AMBREL_CAPTURE timed_out").empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-  EXPECT_FALSE(w->state.capture.has_value());
+  EXPECT_FALSE(tour->capture.has_value());
 }
 
 TEST_F(Tour, ScenesSetTheInterfaceUp) {
@@ -189,13 +192,13 @@ TEST_F(Tour, ScenesSetTheInterfaceUp) {
   w->end_scan();
   // Step until each scene is prepared and look at what it set.
   auto prepared_scene = [&](std::uint64_t scene) {
-    for (int i = 0; i < 2000 && w->state.capture &&
-                    !(w->state.capture->scene == scene && w->state.capture->prepared);
+    for (int i = 0;
+         i < 2000 && tour->capture && !(tour->capture->scene == scene && tour->capture->prepared);
          ++i) {
       w->clock.advance(100ms);
       w->frame();
     }
-    ASSERT_TRUE(w->state.capture.has_value());
+    ASSERT_TRUE(tour->capture.has_value());
   };
   w->state.search_query = "something";
   w->state.nav_view = NavView::SymbolsLegacy;
@@ -237,7 +240,7 @@ TEST_F(Tour, TheStageClockStandsStillWhileTheScanRuns) {
   EXPECT_TRUE(lines_starting(w->lines, "AMBREL_CAPTURE").empty());
   library();
   w->end_scan();
-  run_tour(*w);
+  run_tour(*w, *tour);
   EXPECT_EQ(lines_starting(w->lines, "AMBREL_CAPTURE visited=").size(), 12u);
 }
 
@@ -248,7 +251,7 @@ TEST_F(Tour, NoFamiliesEndsAfterTheStageLimitOnceTheScanIsOver) {
   w->frame();  // the scan is seen to be over in this frame
   w->clock.advance(45s);
   w->frame();  // 45 s exactly is still allowed
-  EXPECT_TRUE(w->state.capture.has_value());
+  EXPECT_TRUE(tour->capture.has_value());
   w->clock.advance(1ms);
   const gui::HeadlessFrame f = w->frame();
   EXPECT_EQ(lines_starting(w->lines, "AMBREL_CAPTURE"),
@@ -261,9 +264,9 @@ TEST_F(Tour, ASceneThatStaysUnreadyTimesOut) {
   library();
   w->end_scan();
   w->frame();
-  ASSERT_TRUE(w->state.capture->prepared);
+  ASSERT_TRUE(tour->capture->prepared);
   w->state.preview_fonts.pending.insert(FaceId{});  // a preview that never arrives
-  for (int i = 0; i < 460 && w->state.capture; ++i) {
+  for (int i = 0; i < 460 && tour->capture; ++i) {
     w->clock.advance(100ms);
     w->frame();
   }
@@ -274,24 +277,25 @@ TEST_F(Tour, ASceneThatStaysUnreadyTimesOut) {
 TEST(CaptureStep, ReadinessMustLastAFullSettlingTimeAgainAfterABreak) {
   testing::TempDir dir;
   Window w({{"AMBREL_SCREENSHOT_DIR", dir.path().string()}, {"AMBREL_CAPTURE_IMAGES", "0"}});
-  ASSERT_TRUE(w.state.capture.has_value());
-  w.state.capture->prepared = true;
+  const std::shared_ptr<CaptureTour> tour = start_capture_tour(w.state);
+  ASSERT_TRUE(tour->capture.has_value());
+  tour->capture->prepared = true;
   gui::Context& ctx = w.ctx();
-  capture_step(w.state, ctx, true);
+  capture_step(w.state, tour->capture, ctx, true);
   w.clock.advance(600ms);
-  capture_step(w.state, ctx, true);
-  capture_step(w.state, ctx, false);  // a preview font still arriving
-  EXPECT_FALSE(w.state.capture->ready_since.has_value());
+  capture_step(w.state, tour->capture, ctx, true);
+  capture_step(w.state, tour->capture, ctx, false);  // a preview font still arriving
+  EXPECT_FALSE(tour->capture->ready_since.has_value());
   w.clock.advance(100ms);
-  capture_step(w.state, ctx, true);
+  capture_step(w.state, tour->capture, ctx, true);
   w.clock.advance(650ms);
-  capture_step(w.state, ctx, true);  // 0.65 s exactly is not yet more than 0.65 s
-  EXPECT_EQ(w.state.capture->scene, 0u);
+  capture_step(w.state, tour->capture, ctx, true);  // 0.65 s exactly is not yet more than 0.65 s
+  EXPECT_EQ(tour->capture->scene, 0u);
   w.clock.advance(1ms);
-  capture_step(w.state, ctx, true);
-  EXPECT_EQ(w.state.capture->scene, 1u);
+  capture_step(w.state, tour->capture, ctx, true);
+  EXPECT_EQ(tour->capture->scene, 1u);
   EXPECT_EQ(w.lines.back(), "AMBREL_CAPTURE visited=en-grid-language");
-  EXPECT_FALSE(w.state.capture->prepared);
+  EXPECT_FALSE(tour->capture->prepared);
 }
 
 TEST_F(Tour, ImagesAreSavedUnderTheSceneNamesAndLateOnesDropped) {
@@ -303,11 +307,11 @@ TEST_F(Tour, ImagesAreSavedUnderTheSceneNamesAndLateOnesDropped) {
   image->height = 2;
   image->pixels.assign(8, gui::Color::rgb(16, 14, 21));
   for (std::uint64_t scene = 0; scene < 12; ++scene) {
-    for (int i = 0; i < 100 && !w->state.capture->screenshot_requested; ++i) {
+    for (int i = 0; i < 100 && !tour->capture->screenshot_requested; ++i) {
       w->clock.advance(100ms);
       w->frame();
     }
-    ASSERT_TRUE(w->state.capture->screenshot_requested) << scene;
+    ASSERT_TRUE(tour->capture->screenshot_requested) << scene;
     gui::Event shot;
     shot.kind = gui::Event::Kind::Screenshot;
     shot.image = image;
@@ -332,7 +336,7 @@ TEST_F(Tour, AFileThatCannotBeWrittenIsReportedAndTheTourGoesOn) {
   library();
   w->end_scan();
   std::filesystem::create_directory(dir / "en-grid-language.png");  // in the way of the file
-  for (int i = 0; i < 100 && !w->state.capture->screenshot_requested; ++i) {
+  for (int i = 0; i < 100 && !tour->capture->screenshot_requested; ++i) {
     w->clock.advance(100ms);
     w->frame();
   }
@@ -346,7 +350,57 @@ TEST_F(Tour, AFileThatCannotBeWrittenIsReportedAndTheTourGoesOn) {
   w->runner.push_event(shot);
   w->frame();
   ASSERT_EQ(lines_starting(w->lines, "AMBREL_CAPTURE error=").size(), 1u);
-  EXPECT_EQ(w->state.capture->scene, 1u);
+  EXPECT_EQ(tour->capture->scene, 1u);
+}
+
+TEST(Capture, OnlyWithTheDirectoryVariable) {
+  std::vector<std::string> lines;
+  const LineSink sink = [&](std::string_view l) { lines.emplace_back(l); };
+  const MonoTime now = MonoTime{} + std::chrono::seconds(5);
+  EXPECT_FALSE(capture_from_env(Environment::with({}), now, sink).has_value());
+
+  testing::TempDir dir;
+  const std::filesystem::path shots = dir / "a/b/shots";
+  auto capture =
+      capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()}}), now, sink);
+  ASSERT_TRUE(capture.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(shots));
+  EXPECT_EQ(capture->dir, shots);
+  EXPECT_EQ(capture->stage_started, now);
+  EXPECT_EQ(capture->scene, 0u);
+  EXPECT_TRUE(capture->save_images);
+  EXPECT_TRUE(lines.empty());
+
+  for (const auto& [value, save] : std::vector<std::pair<std::string, bool>>{
+           {"0", false}, {"false", true}, {"", true}, {"00", true}}) {
+    auto c = capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()},
+                                                 {"AMBREL_CAPTURE_IMAGES", value}}),
+                              now, sink);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->save_images, save) << value;
+  }
+}
+
+TEST(Capture, ADirectoryThatCannotBeMadeMeansNoTourAndOneLine) {
+  testing::TempDir dir;
+  testing::write_file(dir / "file", "x");
+  std::vector<std::string> lines;
+  auto capture = capture_from_env(
+      Environment::with({{"AMBREL_SCREENSHOT_DIR", (dir / "file" / "shots").string()}}), MonoTime{},
+      [&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_FALSE(capture.has_value());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("AMBREL_CAPTURE error=", 0), 0u) << lines[0];
+}
+
+TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {
+  GlyphMapState map;
+  EXPECT_TRUE(glyph_map_idle(map));
+  map.loading = true;
+  EXPECT_FALSE(glyph_map_idle(map));
+  map.loading = false;
+  map.pending.insert(3);
+  EXPECT_FALSE(glyph_map_idle(map));
 }
 
 }  // namespace
