@@ -52,13 +52,13 @@ void button_row(gui::Ui& ui, bool rtl, std::string_view tallest,
 
 }  // namespace
 
-void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context& ctx) {
+void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context& ctx) {
   const bool english = state.english;
   const bool rtl = !english;
   const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
 
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
-    bidi_label(row, localized_text(heading_key(state.nav_view), english), rtl,
+    bidi_label(row, localized_text(heading_key(state.library.nav_view), english), rtl,
                {gui::FontId{24.0f}, TextRole::Strong, align});
   });
   ui.add_space(8.0f);
@@ -69,45 +69,46 @@ void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context
     options.hint = bidi_hint_text(row, localized_text(kSearchHint, english), rtl);
     options.width = std::max(row.available_width(), 80.0f);
     options.rtl = rtl;
-    if (gui::text_field(row, state.search_query, options).changed) state.rows_dirty = true;
+    if (gui::text_field(row, state.library.search_query, options).changed)
+      state.library.rows_dirty = true;
   });
   ui.add_space(4.0f);
   button_row(ui, rtl, localized_text(kByLanguage, english), [&](gui::Ui& row) {
     bidi_label(row, localized_text(kSortLabel, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
     if (bidi_button(row, localized_text(kByLanguage, english), rtl,
-                    state.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
+                    state.library.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
             .clicked) {
-      state.sort_az = false;
-      state.rows_dirty = true;
+      state.library.sort_az = false;
+      state.library.rows_dirty = true;
     }
     if (bidi_button(row, localized_text(kAToZ, english), rtl,
-                    state.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
+                    state.library.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
             .clicked) {
-      state.sort_az = true;
-      state.rows_dirty = true;
+      state.library.sort_az = true;
+      state.library.rows_dirty = true;
     }
   });
   ui.horizontal_dir(rtl, [&](gui::Ui& row) {
     bidi_label(row, localized_text(kSampleSize, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});
-    if (gui::slider(row, state.sample_size, kSampleMin, kSampleMax).changed) {
-      state.rows_dirty = true;
+    if (gui::slider(row, state.library.sample_size, kSampleMin, kSampleMax).changed) {
+      state.library.rows_dirty = true;
     }
   });
   ui.add_space(8.0f);
-  skipped_files_line(state, ui);
+  skipped_files_line(ui, state.scan, state.windows, state.english);
 
   const GridMetrics metrics = grid_metrics(ui.available_width());
-  if (metrics.columns != state.grid_columns ||
-      !(std::fabs(metrics.card_width - state.card_width) <= 0.5f)) {
-    state.grid_columns = metrics.columns;
-    state.card_width = metrics.card_width;
-    state.rows_dirty = true;
+  if (metrics.columns != state.library.grid_columns ||
+      !(std::fabs(metrics.card_width - state.library.card_width) <= 0.5f)) {
+    state.library.grid_columns = metrics.columns;
+    state.library.card_width = metrics.card_width;
+    state.library.rows_dirty = true;
   }
-  if (state.rows_dirty) {
+  if (state.library.rows_dirty) {
     rebuild_library_rows(state, ui);
-  } else if (state.cards_stale) {
+  } else if (state.library.cards_stale) {
     refresh_library_cards(state, ui);
   }
 

@@ -50,7 +50,7 @@ constexpr TextKey kMissingInThisFont = 124;
 
 gui::TextFormat font_format(float size) {
   gui::TextFormat f;
-  f.font = gui::FontId{size, gui::FontFamily::proportional()};
+  f.font = gui::proportional(size);
   return f;
 }
 
@@ -148,7 +148,7 @@ std::pair<std::vector<const CatalogueLanguage*>, bool> line_languages(
   for (const ProfileEntry& entry : state.profile.entries) {
     const CatalogueLanguage* language = find_catalogue_language(entry.code);
     if (language == nullptr) continue;
-    if (!best_language_support(family, state.faces, entry.code)) continue;
+    if (!best_language_support(family, state.library.faces, entry.code)) continue;
     if (!languages.empty() && languages.back() == language) continue;
     languages.push_back(language);
   }
@@ -178,7 +178,7 @@ std::vector<Chip> family_chips(const AppState& state, const Family& family,
                          : "تتشارك ملفات مختلفة العائلة والنمط. راجع المسارات في التفاصيل.",
                      gui::palette::kWarning});
   }
-  if (is_international(family, state.faces, state.profile.entries)) {
+  if (is_international(family, state.library.faces, state.profile.entries)) {
     const std::string text(localized_text(kInternational, english));
     chips.push_back({text, text, gui::palette::kAccent});
   }
@@ -271,8 +271,9 @@ std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
 }
 
 std::string preview_message(const AppState& state, std::size_t face) {
-  if (face < state.faces.size()) {
-    if (const auto code = preview_error_code(state.preview_fonts, state.faces[face].id)) {
+  if (face < state.library.faces.size()) {
+    if (const auto code =
+            preview_error_code(state.preview.preview_fonts, state.library.faces[face].id)) {
       return fmt::format("{}: {}", localized_text(kCannotRender, state.english),
                          preview_error_text(static_cast<std::uint8_t>(*code), state.english));
     }
@@ -286,24 +287,24 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
   const float w = content_width_of(card_width);
   model.name_rect = gui::Rect{{kInset, kNameTop}, {kInset + w, kNameBottom}};
   float y = kFirstChipsTop;
-  if (family_index >= state.families.size()) {
+  if (family_index >= state.library.families.size()) {
     model.height = y + kInset;
     return model;
   }
-  const Family& family = state.families[family_index];
+  const Family& family = state.library.families[family_index];
   // The name area holds one line: a line feed inside a name would spill onto the chips.
   std::string name = clean_external_text(family.name);
   std::replace(name.begin(), name.end(), '\n', ' ');
   model.name = shorten_text(measure, name, kNameSize, w);
-  if (family.representative >= state.faces.size()) {
+  if (family.representative >= state.library.faces.size()) {
     model.height = y + kInset;
     return model;
   }
-  const FaceRecord& representative = state.faces[family.representative];
+  const FaceRecord& representative = state.library.faces[family.representative];
   gui::Context& ctx = measure.ctx();
 
   const bool shows_samples = std::any_of(family.faces.begin(), family.faces.end(), [&](auto f) {
-    return f < state.faces.size() && shows_text_samples(state.faces[f]);
+    return f < state.library.faces.size() && shows_text_samples(state.library.faces[f]);
   });
   chip_row(state.english, measure, model.chips, y,
            family_chips(state, family, representative, shows_samples), w);
@@ -317,8 +318,8 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
 
   const auto [languages, not_in_profile] = line_languages(state, family, representative);
   for (const CatalogueLanguage* language : languages) {
-    const std::size_t face_index = line_face(family, state.faces, language->code);
-    const FaceRecord& face = state.faces[face_index];
+    const std::size_t face_index = line_face(family, state.library.faces, language->code);
+    const FaceRecord& face = state.library.faces[face_index];
     const LanguageCoverage* row = coverage_row(face, language->code);
     if (!face.cmap_kind.is_unicode() || row == nullptr) continue;
 
@@ -329,8 +330,9 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
     line.not_in_profile = not_in_profile;
     line.face = face_index;
 
-    const std::optional<gui::FontFamily> font = preview_family(state.preview_fonts, face.id);
-    line.preview_status = line_preview_status(state.preview_fonts, face.id);
+    const std::optional<gui::FontFamily> font =
+        preview_family(state.preview.preview_fonts, face.id);
+    line.preview_status = line_preview_status(state.preview.preview_fonts, face.id);
     std::optional<CatalogueSample> sample;
     if (font) {
       sample = catalogue_sample(ctx, *font, *language);
@@ -366,13 +368,14 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
 
     float h = 0.0f;
     if (font) {
-      line.font_size = script_preview_size(ctx, face, *font, language->script, state.sample_size);
+      line.font_size =
+          script_preview_size(ctx, face, *font, language->script, state.library.sample_size);
       h = specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
     } else {
-      line.font_size = optical_preview_size(face, language->script, state.sample_size);
+      line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
       const gui::Vec2 message =
           measure.size(preview_message(state, face_index), kMessageSize, !state.english, w);
-      h = std::max(message.y, 2.0f * state.sample_size + 8.0f);
+      h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
     }
     h = std::ceil(h);
     line.rect = gui::Rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
@@ -391,36 +394,38 @@ CardModel family_card_body(const AppState& state, gui::Ui& ui, std::size_t famil
 
 void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_t row,
                  std::size_t column, std::size_t family_index, bool ignore_pointer) {
-  if (family_index >= state.families.size() || family_index >= state.card_models.size()) return;
-  const Family& family = state.families[family_index];
-  if (family.representative >= state.faces.size()) return;
-  const CardModel& model = state.card_models[family_index];
-  const FaceRecord& representative = state.faces[family.representative];
+  if (family_index >= state.library.families.size() ||
+      family_index >= state.library.card_models.size())
+    return;
+  const Family& family = state.library.families[family_index];
+  if (family.representative >= state.library.faces.size()) return;
+  const CardModel& model = state.library.card_models[family_index];
+  const FaceRecord& representative = state.library.faces[family.representative];
   const FaceId representative_id = representative.id;
   gui::Context& ctx = ui.ctx();
   const bool english = state.english;
 
-  ++state.visible_cards;
+  ++state.library.visible_cards;
 
   const gui::Id id = ui.make_id("family", row, family_index);
   gui::Response response = ui.interact(rect, id, gui::Sense{true, false, true});
   if (ignore_pointer) {
     response.hovered = response.clicked = response.double_clicked = false;
   }
-  const bool selected_before = state.focused_face == representative_id;
+  const bool selected_before = state.library.focused_face == representative_id;
   ui.report(gui::Role::Button, family.name, response, selected_before);
   if (response.clicked) {
-    state.focused_face = representative_id;
-    state.focused_cell = std::pair{row, column};
+    state.library.focused_face = representative_id;
+    state.library.focused_cell = std::pair{row, column};
     ctx.request_focus(id);
   }
   if (response.double_clicked) select_family(state, family_index);
 
-  request_preview(state.preview_fonts, representative);
+  request_preview(state.preview.preview_fonts, representative);
 
   const gui::Painter painter = ui.painter();
   const gui::Vec2 origin = rect.min;
-  const bool selected = state.focused_face == representative_id;
+  const bool selected = state.library.focused_face == representative_id;
   painter.rect(rect, kCardRounding, gui::palette::kSurface,
                gui::Stroke{1.0f, selected ? gui::palette::kAccent : gui::palette::kOutline});
 
@@ -451,14 +456,14 @@ void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_
   }
 
   for (const SampleLine& line : model.lines) {
-    if (line.face >= state.faces.size() || line.language == nullptr) continue;
-    const FaceRecord& face = state.faces[line.face];
-    request_preview(state.preview_fonts, face);
+    if (line.face >= state.library.faces.size() || line.language == nullptr) continue;
+    const FaceRecord& face = state.library.faces[line.face];
+    request_preview(state.preview.preview_fonts, face);
     const gui::Rect line_rect = translated(line.rect, origin);
     if (!ui.is_rect_visible(line_rect)) continue;
     gui::Response shown;
     shown.rect = line_rect;
-    if (const auto font = preview_family(state.preview_fonts, face.id)) {
+    if (const auto font = preview_family(state.preview.preview_fonts, face.id)) {
       card_specimen(ui, line_rect, line.text, *font, line.font_size, line.language->right_to_left,
                     gui::palette::kText);
       ui.report(gui::Role::Label, line.text, shown);
@@ -473,7 +478,8 @@ void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_
   }
 
   if (model.raster_rect) {
-    if (const RasterPreview* raster = preview_raster(state.preview_fonts, representative_id)) {
+    if (const RasterPreview* raster =
+            preview_raster(state.preview.preview_fonts, representative_id)) {
       painter.image(raster->texture, translated(*model.raster_rect, origin),
                     gui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, gui::palette::kText);
     }

@@ -26,8 +26,8 @@ float row_top(const std::vector<float>& offsets, std::size_t row) {
 
 // The band of the focused row: from the bottom of the row before it to its own bottom.
 std::pair<float, float> focused_band(const AppState& state) {
-  const std::size_t row = state.focused_cell->first;
-  const std::vector<float>& offsets = state.row_offsets;
+  const std::size_t row = state.library.focused_cell->first;
+  const std::vector<float>& offsets = state.library.row_offsets;
   const float top = row == 0 || row - 1 >= offsets.size() ? 0.0f : offsets[row - 1];
   const float bottom = row < offsets.size() ? offsets[row] : top;
   return {top, bottom};
@@ -42,7 +42,7 @@ struct PinnedHeading {
 
 std::optional<PinnedHeading> pinned_heading(const AppState& state, std::size_t first,
                                             float view_top, float origin_x, float heading_width) {
-  const std::vector<GridRow>& rows = state.grid_rows;
+  const std::vector<GridRow>& rows = state.library.grid_rows;
   if (rows.empty()) return std::nullopt;
   std::size_t i = std::min(first, rows.size() - 1);
   while (true) {
@@ -50,11 +50,11 @@ std::optional<PinnedHeading> pinned_heading(const AppState& state, std::size_t f
     if (i == 0) return std::nullopt;
     --i;
   }
-  if (!(row_top(state.row_offsets, i) < view_top)) return std::nullopt;
+  if (!(row_top(state.library.row_offsets, i) < view_top)) return std::nullopt;
   float top = view_top;
   for (std::size_t next = i + 1; next < rows.size(); ++next) {
     if (rows[next].header() != nullptr) {
-      top = std::min(view_top, row_top(state.row_offsets, next) - kHeadingHeight);
+      top = std::min(view_top, row_top(state.library.row_offsets, next) - kHeadingHeight);
       break;
     }
   }
@@ -64,7 +64,7 @@ std::optional<PinnedHeading> pinned_heading(const AppState& state, std::size_t f
 
 void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
                   const std::optional<std::pair<float, float>>& target) {
-  const std::vector<float>& offsets = state.row_offsets;
+  const std::vector<float>& offsets = state.library.row_offsets;
   const float height = offsets.empty() ? 0.0f : offsets.back();
   frame.declare_height(height);
   const gui::Vec2 base = content.max_rect().min;  // the content's top left on screen
@@ -75,11 +75,11 @@ void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
   if (target) {
     content.scroll_to_rect(
         gui::Rect{{base.x + origin_x, base.y + target->first},
-                  {base.x + origin_x + state.card_width, base.y + target->second}});
+                  {base.x + origin_x + state.library.card_width, base.y + target->second}});
   }
-  if (offsets.empty() || state.grid_rows.empty()) return;
+  if (offsets.empty() || state.library.grid_rows.empty()) return;
 
-  const std::size_t last_row = std::min(offsets.size(), state.grid_rows.size()) - 1;
+  const std::size_t last_row = std::min(offsets.size(), state.library.grid_rows.size()) - 1;
   const float view_top = frame.viewport.min.y;
   const float view_bottom = frame.viewport.max.y;
   const auto first_it = std::lower_bound(offsets.begin(), offsets.end(), view_top);
@@ -102,7 +102,7 @@ void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
 
   for (std::size_t r = first; r <= last; ++r) {
     const float top = row_top(offsets, r);
-    const GridRow& row = state.grid_rows[r];
+    const GridRow& row = state.library.grid_rows[r];
     if (const GridRow::Header* header = row.header()) {
       const gui::Rect rect = gui::Rect::from_min_size({base.x + origin_x, base.y + top},
                                                       {heading_width, kHeadingHeight});
@@ -112,19 +112,19 @@ void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
     }
     const GridRow::Cards* cards = row.cards();
     const float bottom = offsets[r] - kCardRowGap;
-    const std::size_t columns = std::max<std::size_t>(state.grid_columns, 1);
+    const std::size_t columns = std::max<std::size_t>(state.library.grid_columns, 1);
     for (std::size_t c = 0; c < cards->families.size(); ++c) {
       const std::size_t p = state.english || c >= columns ? c : columns - 1 - c;
-      const float left = origin_x + (state.card_width + kCardGap) * static_cast<float>(p);
+      const float left = origin_x + (state.library.card_width + kCardGap) * static_cast<float>(p);
       const gui::Rect rect{{base.x + left, base.y + top},
-                           {base.x + left + state.card_width, base.y + bottom}};
+                           {base.x + left + state.library.card_width, base.y + bottom}};
       if (!content.is_rect_visible(rect)) continue;
       family_card(state, content, rect, r, c, cards->families[c], under_pinned(rect));
     }
   }
 
   if (pinned) {
-    const GridRow::Header* header = state.grid_rows[pinned->row].header();
+    const GridRow::Header* header = state.library.grid_rows[pinned->row].header();
     section_heading(state, content, *pinned_screen, header->language, header->count, pinned->row,
                     true, HeadingInput{false, &folded_this_frame});
   }
@@ -185,19 +185,19 @@ gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::strin
 
 void family_grid(AppState& state, gui::Ui& ui) {
   const bool english = state.english;
-  if (state.grid_rows.empty()) {
+  if (state.library.grid_rows.empty()) {
     bidi_label(
-        ui, localized_text(state.scanning ? kIndexing : kNoMatch, english), !english,
+        ui, localized_text(state.scan.scanning ? kIndexing : kNoMatch, english), !english,
         {gui::FontId{13.0f}, TextRole::Normal, english ? TextAlign::Left : TextAlign::Right});
     return;
   }
 
   std::optional<std::pair<float, float>> target;
-  if (state.scroll_to_selection && state.focused_cell) target = focused_band(state);
-  state.scroll_to_selection = false;
-  if (state.scroll_to_top) {
+  if (state.library.scroll_to_selection && state.library.focused_cell) target = focused_band(state);
+  state.library.scroll_to_selection = false;
+  if (state.library.scroll_to_top) {
     target = std::pair{0.0f, 0.0f};
-    state.scroll_to_top = false;
+    state.library.scroll_to_top = false;
   }
 
   gui::ScrollAreaOptions options;

@@ -31,13 +31,13 @@ bool consume_plain_key(gui::Context& ctx, gui::Key key) {
 
 void keyboard_navigation(AppState& state, gui::Context& ctx) {
   // The notice sits over the grid: Enter is meant for its OK button, not for a preview behind it.
-  if (state.preview || state.preferences_open || state.about_open || state.licences_open ||
-      state.notice || search_has_focus(ctx)) {
+  if (state.preview.preview || state.windows.preferences_open || state.windows.about_open ||
+      state.windows.licences_open || state.notice || search_has_focus(ctx)) {
     return;
   }
   std::vector<std::size_t> card_rows;  // indices into grid_rows
-  for (std::size_t r = 0; r < state.grid_rows.size(); ++r) {
-    const GridRow::Cards* cards = state.grid_rows[r].cards();
+  for (std::size_t r = 0; r < state.library.grid_rows.size(); ++r) {
+    const GridRow::Cards* cards = state.library.grid_rows[r].cards();
     if (cards != nullptr && !cards->families.empty()) card_rows.push_back(r);
   }
   if (card_rows.empty()) return;
@@ -56,22 +56,22 @@ void keyboard_navigation(AppState& state, gui::Context& ctx) {
 
   std::size_t i = 0;  // position in card_rows
   std::size_t column = 0;
-  if (state.focused_cell) {
+  if (state.library.focused_cell) {
     for (std::size_t k = 0; k < card_rows.size(); ++k) {
-      if (card_rows[k] == state.focused_cell->first) {
+      if (card_rows[k] == state.library.focused_cell->first) {
         i = k;
-        column = state.focused_cell->second;
+        column = state.library.focused_cell->second;
         break;
       }
     }
   }
   const auto row_size = [&](std::size_t k) {
-    return state.grid_rows[card_rows[k]].cards()->families.size();
+    return state.library.grid_rows[card_rows[k]].cards()->families.size();
   };
   column = std::min(column, row_size(i) - 1);
 
   if (*key == Key::Enter || *key == Key::Space) {
-    select_family(state, state.grid_rows[card_rows[i]].cards()->families[column]);
+    select_family(state, state.library.grid_rows[card_rows[i]].cards()->families[column]);
     return;
   }
   // In Arabic the grid is mirrored: the left arrow moves on to the next card.
@@ -97,13 +97,14 @@ void keyboard_navigation(AppState& state, gui::Context& ctx) {
     if (i > 0) --i;
   }
   column = std::min(column, row_size(i) - 1);
-  const std::size_t family = state.grid_rows[card_rows[i]].cards()->families[column];
-  if (family < state.families.size() &&
-      state.families[family].representative < state.faces.size()) {
-    state.focused_face = state.faces[state.families[family].representative].id;
+  const std::size_t family = state.library.grid_rows[card_rows[i]].cards()->families[column];
+  if (family < state.library.families.size() &&
+      state.library.families[family].representative < state.library.faces.size()) {
+    state.library.focused_face =
+        state.library.faces[state.library.families[family].representative].id;
   }
-  state.focused_cell = std::pair{card_rows[i], column};
-  state.scroll_to_selection = true;
+  state.library.focused_cell = std::pair{card_rows[i], column};
+  state.library.scroll_to_selection = true;
 }
 
 }  // namespace tolvane

@@ -29,7 +29,7 @@ void push_card_rows(AppState& state, const std::vector<std::size_t>& members, st
         members.begin() + static_cast<std::ptrdiff_t>(i),
         members.begin() + static_cast<std::ptrdiff_t>(std::min(members.size(), i + width)));
     cards.section_code = code;
-    state.grid_rows.push_back(GridRow{std::move(cards)});
+    state.library.grid_rows.push_back(GridRow{std::move(cards)});
   }
 }
 
@@ -38,7 +38,8 @@ float row_height(const AppState& state, const GridRow& row) {
   if (cards == nullptr) return kHeaderRowHeight;
   float tallest = 0.0f;
   for (const std::size_t f : cards->families) {
-    if (f < state.card_models.size()) tallest = std::max(tallest, state.card_models[f].height);
+    if (f < state.library.card_models.size())
+      tallest = std::max(tallest, state.library.card_models[f].height);
   }
   return kCardRowGap + tallest;
 }
@@ -52,14 +53,15 @@ std::optional<std::pair<std::size_t, std::size_t>> refind_focus(
     const std::optional<std::string>* code;
   };
   std::vector<Candidate> candidates;
-  for (std::size_t r = 0; r < state.grid_rows.size(); ++r) {
-    const GridRow::Cards* cards = state.grid_rows[r].cards();
+  for (std::size_t r = 0; r < state.library.grid_rows.size(); ++r) {
+    const GridRow::Cards* cards = state.library.grid_rows[r].cards();
     if (cards == nullptr) continue;
     for (std::size_t c = 0; c < cards->families.size(); ++c) {
       const std::size_t f = cards->families[c];
-      if (f >= state.families.size()) continue;
-      const std::size_t face = state.families[f].representative;
-      if (face < state.faces.size() && state.faces[face].id == *state.focused_face) {
+      if (f >= state.library.families.size()) continue;
+      const std::size_t face = state.library.families[f].representative;
+      if (face < state.library.faces.size() &&
+          state.library.faces[face].id == *state.library.focused_face) {
         candidates.push_back({r, c, &cards->section_code});
         break;
       }
@@ -75,10 +77,10 @@ std::optional<std::pair<std::size_t, std::size_t>> refind_focus(
 
 CardInputs card_inputs(const AppState& state) {
   CardInputs inputs;
-  inputs.library_version = state.library_version;
-  inputs.families = state.families.size();
-  inputs.card_width = state.card_width;
-  inputs.sample_size = state.sample_size;
+  inputs.library_version = state.library.library_version;
+  inputs.families = state.library.families.size();
+  inputs.card_width = state.library.card_width;
+  inputs.sample_size = state.library.sample_size;
   inputs.english = state.english;
   inputs.profile_codes.reserve(state.profile.entries.size());
   for (const ProfileEntry& entry : state.profile.entries)
@@ -90,8 +92,9 @@ CardInputs card_inputs(const AppState& state) {
 // Whether a line of the card shows its face's preview otherwise than when it was laid out.
 bool card_preview_changed(const AppState& state, const CardModel& card) {
   for (const SampleLine& line : card.lines) {
-    if (line.face >= state.faces.size()) continue;
-    if (line_preview_status(state.preview_fonts, state.faces[line.face].id) != line.preview_status)
+    if (line.face >= state.library.faces.size()) continue;
+    if (line_preview_status(state.preview.preview_fonts, state.library.faces[line.face].id) !=
+        line.preview_status)
       return true;
   }
   return false;
@@ -103,35 +106,37 @@ bool card_preview_changed(const AppState& state, const CardModel& card) {
 bool lay_out_cards(AppState& state, gui::Ui& ui) {
   TextMeasure measure(ui.ctx());
   CardInputs inputs = card_inputs(state);
-  if (state.cards_laid_out_for != inputs || state.card_models.size() != state.families.size()) {
-    state.card_models.clear();
-    state.card_models.reserve(state.families.size());
-    for (std::size_t f = 0; f < state.families.size(); ++f) {
-      state.card_models.push_back(family_card_body(state, measure, f, state.card_width));
+  if (state.library.cards_laid_out_for != inputs ||
+      state.library.card_models.size() != state.library.families.size()) {
+    state.library.card_models.clear();
+    state.library.card_models.reserve(state.library.families.size());
+    for (std::size_t f = 0; f < state.library.families.size(); ++f) {
+      state.library.card_models.push_back(
+          family_card_body(state, measure, f, state.library.card_width));
     }
-    state.cards_laid_out_for = std::move(inputs);
-    state.cards_stale = false;
+    state.library.cards_laid_out_for = std::move(inputs);
+    state.library.cards_stale = false;
     return true;
   }
   bool heights = false;
-  for (std::size_t f = 0; f < state.card_models.size(); ++f) {
-    CardModel& card = state.card_models[f];
+  for (std::size_t f = 0; f < state.library.card_models.size(); ++f) {
+    CardModel& card = state.library.card_models[f];
     if (!card_preview_changed(state, card)) continue;
-    CardModel fresh = family_card_body(state, measure, f, state.card_width);
+    CardModel fresh = family_card_body(state, measure, f, state.library.card_width);
     heights = heights || fresh.height != card.height;
     card = std::move(fresh);
   }
-  state.cards_stale = false;
+  state.library.cards_stale = false;
   return heights;
 }
 
 void measure_rows(AppState& state) {
   float total = 0.0f;
-  state.row_offsets.clear();
-  state.row_offsets.reserve(state.grid_rows.size());
-  for (const GridRow& row : state.grid_rows) {
+  state.library.row_offsets.clear();
+  state.library.row_offsets.reserve(state.library.grid_rows.size());
+  for (const GridRow& row : state.library.grid_rows) {
     total += row_height(state, row);
-    state.row_offsets.push_back(total);
+    state.library.row_offsets.push_back(total);
   }
 }
 
@@ -158,39 +163,45 @@ std::string section_key(const CatalogueLanguage* language) {
 }
 
 void rebuild_library_rows(AppState& state, gui::Ui& ui) {
-  if (state.families.empty() && !state.faces.empty()) {
-    state.families = build_families(state.faces, state.show_system_private_fonts);
-    ++state.library_version;
+  if (state.library.families.empty() && !state.library.faces.empty()) {
+    state.library.families =
+        build_families(state.library.faces, state.library.show_system_private_fonts);
+    ++state.library.library_version;
   }
 
   std::optional<std::string> remembered;
-  if (state.focused_cell && state.focused_cell->first < state.grid_rows.size()) {
-    if (const GridRow::Cards* cards = state.grid_rows[state.focused_cell->first].cards()) {
+  if (state.library.focused_cell &&
+      state.library.focused_cell->first < state.library.grid_rows.size()) {
+    if (const GridRow::Cards* cards =
+            state.library.grid_rows[state.library.focused_cell->first].cards()) {
       remembered = cards->section_code;
     }
   }
 
-  state.grid_rows.clear();
-  state.row_offsets.clear();
+  state.library.grid_rows.clear();
+  state.library.row_offsets.clear();
 
   lay_out_cards(state, ui);
 
   std::vector<std::size_t> candidates =
-      run_search_query(state.search_index, state.search_query, state.faces.size(), state.families);
+      run_search_query(state.library.search_index, state.library.search_query,
+                       state.library.faces.size(), state.library.families);
   std::erase_if(candidates, [&](std::size_t f) {
-    return !matches_nav_view(f, state.nav_view, state.families, state.faces, state.profile.entries);
+    return !matches_nav_view(f, state.library.nav_view, state.library.families, state.library.faces,
+                             state.profile.entries);
   });
 
-  const std::size_t width = std::max<std::size_t>(state.grid_columns, 1);
-  if (state.sort_az && state.nav_view != NavView::ByLanguage) {
-    order_families_az(candidates, state.families);
+  const std::size_t width = std::max<std::size_t>(state.library.grid_columns, 1);
+  if (state.library.sort_az && state.library.nav_view != NavView::ByLanguage) {
+    order_families_az(candidates, state.library.families);
     push_card_rows(state, candidates, width, std::nullopt);
   } else {
-    const std::vector<LanguageSection> sections =
-        build_language_sections(state.families, state.faces, state.profile.entries, candidates);
+    const std::vector<LanguageSection> sections = build_language_sections(
+        state.library.families, state.library.faces, state.profile.entries, candidates);
     for (const LanguageSection& section : sections) {
-      state.grid_rows.push_back(GridRow{GridRow::Header{section.language, section.members.size()}});
-      if (state.collapsed_sections.contains(section_key(section.language))) continue;
+      state.library.grid_rows.push_back(
+          GridRow{GridRow::Header{section.language, section.members.size()}});
+      if (state.library.collapsed_sections.contains(section_key(section.language))) continue;
       std::optional<std::string> code;
       if (section.language != nullptr) code = std::string(section.language->code);
       push_card_rows(state, section.members, width, code);
@@ -201,15 +212,16 @@ void rebuild_library_rows(AppState& state, gui::Ui& ui) {
 
   // Without a selected face no card holds the focus: a cell left behind would point at
   // whatever family now sits there.
-  state.focused_cell = state.focused_face ? refind_focus(state, remembered) : std::nullopt;
-  state.rows_dirty = false;
+  state.library.focused_cell =
+      state.library.focused_face ? refind_focus(state, remembered) : std::nullopt;
+  state.library.rows_dirty = false;
 }
 
 void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
                      const CatalogueLanguage* language, std::size_t count, std::size_t row,
                      bool pinned, HeadingInput input) {
   const std::string key = section_key(language);
-  const bool folded = state.collapsed_sections.contains(key);
+  const bool folded = state.library.collapsed_sections.contains(key);
   const bool english = state.english;
   const gui::Painter painter = ui.painter();
   painter.rect_filled(rect, kHeadingRounding, gui::palette::kRaised);
@@ -235,7 +247,7 @@ void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
   const std::string visible = fmt::format("\u2068{}\u2069 — \u2068{}\u2069", title, count_text);
   const std::string shown = shorten_text(ui, visible, kHeadingTextSize, rect.width() - 40.0f);
   gui::TextFormat format;
-  format.font = gui::FontId{kHeadingTextSize, gui::FontFamily::proportional()};
+  format.font = gui::proportional(kHeadingTextSize);
   const BidiLayout laid = layout_bidi_text(ui.ctx(), shown, !english, format);
   const float start = 29.0f, end = 10.0f;
   const gui::Rect text_rect{{rect.min.x + (english ? start : end), rect.min.y + 3.0f},
@@ -258,11 +270,11 @@ void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
 
   if (response.clicked && (input.folded_this_frame == nullptr || !*input.folded_this_frame)) {
     if (folded) {
-      state.collapsed_sections.erase(key);
+      state.library.collapsed_sections.erase(key);
     } else {
-      state.collapsed_sections.insert(key);
+      state.library.collapsed_sections.insert(key);
     }
-    state.rows_dirty = true;
+    state.library.rows_dirty = true;
     if (input.folded_this_frame != nullptr) *input.folded_this_frame = true;
   }
 }

@@ -16,15 +16,13 @@
 
 namespace tolvane {
 
-// The title bar row "titlebar"; the flags change in place (a language switch marks the library
-// rows for a rebuild).
-void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_open,
-               bool& rows_dirty);
+// The title bar row "titlebar": it opens Preferences and About, and switches the interface
+// language (which marks the library rows for a rebuild).
+void title_bar(gui::Ui& ui, AppLibrary& library, AppWindows& windows, bool& english);
 
 // The status bar row "statusbar".
-void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
-                std::uint64_t preview_failures, bool scanning, std::uint64_t scan_processed,
-                std::uint64_t scan_total, std::uint64_t scan_skipped);
+void status_bar(gui::Ui& ui, const AppLibrary& library, const AppScan& scan,
+                const AppPreview& preview, bool english);
 
 // A short label at 10 px in `colour`, right to left when the text reads so.
 gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour);
@@ -36,7 +34,7 @@ std::string status_counts_hover_text(bool english, std::uint64_t preview_failure
                                      std::uint64_t scan_skipped);
 
 // The navigation side panel ("navigation-en" / "navigation-ar").
-void navigation_panel(AppState& state, gui::Ui& ui);
+void navigation_panel(gui::Ui& ui, AppState& state);
 
 // One selectable entry of exactly width × height px; the caller tests the response for a click.
 gui::Response nav_button(gui::Ui& ui, std::string_view text, bool english, bool selected,
@@ -49,11 +47,11 @@ std::string_view arabic_style_label(ArabicStyle style, bool english);
 void start_rescan(AppState& state, gui::Context& ctx);
 
 // The central panel; `focus_search` is this frame's Ctrl+F.
-void central_panel(AppState& state, gui::Ui& ui, bool focus_search, gui::Context& ctx);
+void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context& ctx);
 
 // The line above the grid that counts the files that cannot be previewed and, unfolded, lists
 // them with their reasons. Nothing when there are none.
-void skipped_files_line(AppState& state, gui::Ui& ui);
+void skipped_files_line(gui::Ui& ui, const AppScan& scan, AppWindows& windows, bool english);
 
 // Why a file was skipped, in the interface language.
 std::string skipped_file_reason(const SkippedFile& file, bool english);

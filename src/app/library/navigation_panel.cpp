@@ -69,17 +69,18 @@ gui::Response nav_button(gui::Ui& ui, std::string_view text, bool english, bool 
 }
 
 void start_rescan(AppState& state, gui::Context& ctx) {
-  DataDir dir =
-      state.data_dir ? DataDir(*state.data_dir) : DataDir(fail(std::string(kNoDataDirectory)));
+  DataDir dir = state.scan.data_dir ? DataDir(*state.scan.data_dir)
+                                    : DataDir(fail(std::string(kNoDataDirectory)));
   ScanOptions options;
   options.env = state.env;
   options.clock = state.clock;
   // The previous receiver goes, so a scan still running stops at its next message.
-  state.worker_rx = spawn_scan_worker(ctx.repaint_handle(), std::move(dir), std::move(options));
-  state.scanning = true;
+  state.scan.worker_rx =
+      spawn_scan_worker(ctx.repaint_handle(), std::move(dir), std::move(options));
+  state.scan.scanning = true;
 }
 
-void navigation_panel(AppState& state, gui::Ui& ui) {
+void navigation_panel(gui::Ui& ui, AppState& state) {
   const bool english = state.english;
   const bool rtl = !english;
   ui.add_space(12.0f);
@@ -87,21 +88,21 @@ void navigation_panel(AppState& state, gui::Ui& ui) {
              {gui::FontId{13.0f}, TextRole::Normal, english ? TextAlign::Left : TextAlign::Right});
   ui.add_space(10.0f);
   for (const MainEntry& entry : kMainEntries) {
-    if (nav_button(ui, localized_text(entry.text, english), english, state.nav_view == entry.view,
-                   kMainWidth, kMainHeight)
+    if (nav_button(ui, localized_text(entry.text, english), english,
+                   state.library.nav_view == entry.view, kMainWidth, kMainHeight)
             .clicked) {
-      state.nav_view = entry.view;
-      state.rows_dirty = true;
+      state.library.nav_view = entry.view;
+      state.library.rows_dirty = true;
     }
   }
-  if (is_arabic_style_view(state.nav_view)) {
+  if (is_arabic_style_view(state.library.nav_view)) {
     for (const ArabicStyle style : kStyles) {
       const NavView view = nav_view_of_style(style);
-      if (nav_button(ui, arabic_style_label(style, english), english, state.nav_view == view,
-                     kStyleWidth, kStyleHeight)
+      if (nav_button(ui, arabic_style_label(style, english), english,
+                     state.library.nav_view == view, kStyleWidth, kStyleHeight)
               .clicked) {
-        state.nav_view = view;
-        state.rows_dirty = true;
+        state.library.nav_view = view;
+        state.library.rows_dirty = true;
       }
     }
   }
@@ -109,17 +110,17 @@ void navigation_panel(AppState& state, gui::Ui& ui) {
   gui::separator(ui);
   if (bidi_button(ui, localized_text(kLanguages, english), rtl, BidiButtonKind::Unselected)
           .clicked) {
-    state.preferences_open = true;
+    state.windows.preferences_open = true;
   }
   bool rescan = false;
   ui.scope([&](gui::Ui& row) {
-    row.set_enabled(!state.scanning);
+    row.set_enabled(!state.scan.scanning);
     const gui::WidgetText text = bidi_widget_text(row, localized_text(kRescan, english), rtl,
                                                   row.style().font(gui::TextStyle::Body),
                                                   std::numeric_limits<float>::infinity());
     rescan = gui::button(row, text).clicked;
   });
-  if (rescan && !state.scanning) start_rescan(state, ui.ctx());
+  if (rescan && !state.scan.scanning) start_rescan(state, ui.ctx());
 }
 
 }  // namespace tolvane

@@ -34,7 +34,7 @@ double mebibytes(std::uint64_t bytes) {
 
 gui::TextFormat line_format() {
   gui::TextFormat f;
-  f.font = gui::FontId{kLineSize, gui::FontFamily::proportional()};
+  f.font = gui::proportional(kLineSize);
   return f;
 }
 
@@ -68,18 +68,17 @@ std::string skipped_file_reason(const SkippedFile& file, bool english) {
   return std::string(localized_text(kInvalidFont, english));
 }
 
-void skipped_files_line(AppState& state, gui::Ui& ui) {
-  if (state.skipped_files.empty()) return;
-  const bool english = state.english;
+void skipped_files_line(gui::Ui& ui, const AppScan& scan, AppWindows& windows, bool english) {
+  if (scan.skipped_files.empty()) return;
   const std::string line =
-      fmt::format("{} — {}", files_cannot_preview_text(english, state.skipped_files.size()),
-                  localized_text(state.skipped_list_open ? kHide : kShow, english));
+      fmt::format("{} — {}", files_cannot_preview_text(english, scan.skipped_files.size()),
+                  localized_text(windows.skipped_list_open ? kHide : kShow, english));
   const std::string shown =
       shorten_text(ui, line, 13.0f, std::max(ui.available_width() - 20.0f, 1.0f));
   if (bidi_button(ui, shown, !english, BidiButtonKind::Unselected).clicked) {
-    state.skipped_list_open = !state.skipped_list_open;
+    windows.skipped_list_open = !windows.skipped_list_open;
   }
-  if (state.skipped_list_open) {
+  if (windows.skipped_list_open) {
     const gui::Style& style = ui.style();
     gui::frame(
         ui,
@@ -92,10 +91,10 @@ void skipped_files_line(AppState& state, gui::Ui& ui) {
           options.shrink_to_content = true;
           options.min_scrolled_size = {64.0f, 64.0f};
           gui::scroll_area_rows(
-              inner, options, kRowHeight, state.skipped_files.size(),
+              inner, options, kRowHeight, scan.skipped_files.size(),
               [&](gui::Ui& rows, std::size_t first, std::size_t end) {
                 for (std::size_t i = first; i < end; ++i) {
-                  const SkippedFile& file = state.skipped_files[i];
+                  const SkippedFile& file = scan.skipped_files[i];
                   const gui::Rect row = rows.allocate_space({rows.available_width(), kRowHeight});
                   // A row is two lines: a line feed in a file name would push its reason
                   // over the next row.

@@ -23,7 +23,7 @@ gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour)
   // The label of bidi_label in the badge's own colour: the colour stays with this label and
   // is not left in the style for the widgets after it.
   gui::TextFormat format;
-  format.font = gui::FontId{10.0f, gui::FontFamily::proportional()};
+  format.font = gui::proportional(10.0f);
   const float wrap = std::max(ui.available_width(), 10.0f);
   const BidiLayout laid = layout_bidi_text(ui.ctx(), text, reads_right_to_left(text), format, wrap);
   gui::Response r =
@@ -46,9 +46,10 @@ std::string status_counts_hover_text(bool english, std::uint64_t preview_failure
                      preview_failures);
 }
 
-void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
-                std::uint64_t preview_failures, bool scanning, std::uint64_t scan_processed,
-                std::uint64_t scan_total, std::uint64_t scan_skipped) {
+void status_bar(gui::Ui& ui, const AppLibrary& library, const AppScan& scan,
+                const AppPreview& preview, bool english) {
+  const std::uint64_t preview_failures = preview.preview_fonts.failures;
+  const std::uint64_t scan_skipped = scan.scan_skipped;
   const bool rtl = !english;
   const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
   gui::frame(ui,
@@ -61,15 +62,16 @@ void status_bar(gui::Ui& ui, bool english, std::span<const Family> families,
   bidi_label(ui, localized_text(kLocalLibrary, english), rtl,
              {gui::FontId{13.0f}, TextRole::Normal, align});
   gui::separator(ui);
-  gui::Response counts =
-      bidi_label(ui, status_counts_text(english, families.size(), preview_failures, scan_skipped),
-                 rtl, {gui::FontId{11.0f}, TextRole::Weak, align});
+  gui::Response counts = bidi_label(
+      ui, status_counts_text(english, library.families.size(), preview_failures, scan_skipped), rtl,
+      {gui::FontId{11.0f}, TextRole::Weak, align});
   bidi_hover_text(ui.ctx(), counts,
                   status_counts_hover_text(english, preview_failures, scan_skipped), rtl);
-  if (scanning) {
-    bidi_label(
-        ui, fmt::format("{} {}/{}", localized_text(kIndexing, english), scan_processed, scan_total),
-        rtl, {gui::FontId{11.0f}, TextRole::Weak, align});
+  if (scan.scanning) {
+    bidi_label(ui,
+               fmt::format("{} {}/{}", localized_text(kIndexing, english), scan.scan_processed,
+                           scan.scan_total),
+               rtl, {gui::FontId{11.0f}, TextRole::Weak, align});
   } else {
     bidi_label(ui, localized_text(kReady, english), rtl,
                {gui::FontId{13.0f}, TextRole::Normal, align});

@@ -14,8 +14,7 @@ constexpr TextKey kAbout = 14;
 
 }  // namespace
 
-void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_open,
-               bool& rows_dirty) {
+void title_bar(gui::Ui& ui, AppLibrary& library, AppWindows& windows, bool& english) {
   const bool rtl = !english;
   const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
   product_mark(ui, 25.0f);
@@ -27,17 +26,17 @@ void title_bar(gui::Ui& ui, bool& english, bool& preferences_open, bool& about_o
   ui.add_space(std::round(space * 32.0f) / 32.0f);
   if (bidi_button(ui, localized_text(kPreferences, english), rtl, BidiButtonKind::Unselected)
           .clicked) {
-    preferences_open = true;
+    windows.preferences_open = true;
   }
   if (bidi_button(ui, localized_text(kAbout, english), rtl, BidiButtonKind::Unselected).clicked) {
-    about_open = true;
+    windows.about_open = true;
   }
   const bool toggled = english ? bidi_button(ui, "العربية", true, BidiButtonKind::Plain).clicked
                                : bidi_button(ui, "English", false, BidiButtonKind::Plain).clicked;
   if (toggled) {
     english = !english;
     // The card chips are laid out in the interface language and flow from its reading start.
-    rows_dirty = true;
+    library.rows_dirty = true;
   }
 }
 

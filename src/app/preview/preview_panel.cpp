@@ -272,9 +272,10 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
   }
 }
 
-void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profile& profile,
-                   std::span<const FaceRecord> faces, std::span<const Family> families,
-                   PreviewFonts& preview_fonts, bool& close) {
+void preview_panel(gui::Ui& ui, const AppLibrary& library, PreviewState& preview,
+                   PreviewFonts& preview_fonts, const Profile& profile, bool english, bool& close) {
+  const std::span<const FaceRecord> faces = library.faces;
+  const std::span<const Family> families = library.families;
   if (bidi_button(ui, localized_text(kClose, english), !english, BidiButtonKind::Unselected)
           .clicked)
     close = true;

@@ -29,9 +29,8 @@ namespace tolvane {
 
 // The preview side panel ("preview-en" / "preview-ar") for the preview taken out of the state;
 // `close` set asks the frame to drop the preview.
-void preview_panel(gui::Ui& ui, PreviewState& preview, bool english, const Profile& profile,
-                   std::span<const FaceRecord> faces, std::span<const Family> families,
-                   PreviewFonts& preview_fonts, bool& close);
+void preview_panel(gui::Ui& ui, const AppLibrary& library, PreviewState& preview,
+                   PreviewFonts& preview_fonts, const Profile& profile, bool english, bool& close);
 
 // True when the text holds a character of U+0590..U+08FF, U+FB1D..U+FDFF or U+FE70..U+FEFF: a
 // name or value is then laid out right to left.

@@ -60,11 +60,11 @@ AppState init_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, Mo
   state.clock = options.clock;
   state.env = options.env;
   state.err = options.err;
-  state.search_index = build_search_index({});
-  state.preview_fonts = init_preview_fonts(ctx);
-  state.trace_startup = trace_startup_from_env(state.env);
-  state.worker_rx = std::move(worker_rx);
-  state.started_at = started;
+  state.library.search_index = build_search_index({});
+  state.preview.preview_fonts = init_preview_fonts(ctx);
+  state.startup.trace_startup = trace_startup_from_env(state.env);
+  state.scan.worker_rx = std::move(worker_rx);
+  state.startup.started_at = started;
   return state;
 }
 
@@ -75,13 +75,13 @@ AppState new_app_state(gui::Context& ctx, MonoTime started, const AppOptions& op
   scan.clock = options.clock;
   Receiver<WorkerMessage> rx = spawn_scan_worker(ctx.repaint_handle(), std::move(data_dir), scan);
   AppState state = init_app_state(ctx, std::move(rx), started, options);
-  state.splash = startup_splash(state.env);
+  state.startup.splash = startup_splash(state.env);
   return state;
 }
 
 bool save_profile_if_known(AppState& state) {
-  if (!state.startup_profile_taken || !state.data_dir) return false;
-  auto saved = save_profile(*state.data_dir, state.profile);
+  if (!state.scan.startup_profile_taken || !state.scan.data_dir) return false;
+  auto saved = save_profile(*state.scan.data_dir, state.profile);
   if (!saved) {
     state.notice = saved.error();
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The one application object of the window (AppState): what the worker threads have sent,
-// the library, the grid, the open preview, the splash and every interface flag.
+// The one application object of the window (AppState): the library, the scan, the preview,
+// the windows and the start, each in its own part, and the few values read everywhere.
 // Built once when the window exists (new_app_state), then changed only by the per-frame update
 // and the panels and windows it draws, all on the interface thread.
 
@@ -54,63 +54,91 @@ struct AppState;
 // once it has finished, and is then dropped.
 using FrameHook = std::function<bool(AppState& state, gui::Context& ctx)>;
 
-struct AppState {
-  Profile profile;                    // replaced by the first StartupData, edited by Preferences
-  std::vector<FaceRecord> faces;      // face order; replaced by each FaceLibrary
-  std::vector<Family> families;       // from faces and show_system_private_fonts
-  SearchIndex search_index;           // from the faces' search entries
-  std::string search_query;           // the search box
-  PreviewFonts preview_fonts;         // loaded preview faces, requests, failures, generation
-  Receiver<WorkerMessage> worker_rx;  // the running scan; replaced by Rescan
-  std::optional<std::filesystem::path> data_dir;           // as the last StartupData reported it
-  DetectedLanguages detected_languages;                    // last StartupData or re-detection
-  std::vector<SkippedFile> skipped_files;                  // last SkippedFiles
-  std::optional<std::string> notice;                       // the one pending notice
-  std::string catalogue_query;                             // Preferences' catalogue filter
-  std::optional<Receiver<DetectedLanguages>> redetect_rx;  // a re-detection in flight
-  std::optional<PreviewState> preview;                     // the open preview
-  std::set<std::string> collapsed_sections;                // folded section keys
+// The library and how the central panel shows it: the faces and their families, the search,
+// the navigation view and sort, the grid's rows and cards, and the selection.
+struct AppLibrary {
+  std::vector<FaceRecord> faces;             // face order; replaced by each FaceLibrary
+  std::vector<Family> families;              // from faces and show_system_private_fonts
+  SearchIndex search_index;                  // from the faces' search entries
+  std::string search_query;                  // the search box
+  std::set<std::string> collapsed_sections;  // folded section keys
   std::vector<GridRow> grid_rows;
   std::vector<float> row_offsets;                // bottom of each grid row
   std::vector<CardModel> card_models;            // one per family
   std::optional<CardInputs> cards_laid_out_for;  // what card_models were made from
-  std::optional<Splash> splash;                  // until the splash has finished
-  MonoTime started_at;                           // zero of the start-up trace
-  std::optional<std::uint64_t> first_frame_ms;
-  bool trace_startup = false;  // AMBREL_TRACE_STARTUP is exactly "1"
-  bool interactive_reported = false;
-  bool library_reported = false;
-  std::uint64_t scan_processed = 0;
-  std::uint64_t scan_total = 0;
-  std::uint64_t scan_skipped = 0;
   std::optional<std::pair<std::size_t, std::size_t>> focused_cell;  // grid row, column
   std::optional<FaceId> focused_face;                               // the selected face
   std::uint64_t visible_cards = 0;                                  // cards drawn in this frame
   std::size_t grid_columns = 0;
-  std::uint64_t preview_generation_seen = 0;
   std::uint64_t library_version = 0;  // grows whenever faces or families are replaced
   float sample_size = 16.0f;
   float card_width = 0.0f;
-  bool english = true;  // the interface language; English at every start, never saved
   bool sort_az = false;
-  bool startup_data_ready = false;  // the first StartupData or ScanFailed has arrived
-  bool scanning = true;             // an index thread is running
-  bool preferences_open = false;
   bool show_system_private_fonts = false;  // the one saved preference
-  bool skipped_list_open = false;
-  bool about_open = false;
-  bool licences_open = false;
   bool rows_dirty = true;
   bool cards_stale = false;  // previews changed: the cards that show them are laid out again
   bool scroll_to_selection = false;
   bool scroll_to_top = false;
   NavView nav_view = kDefaultNavView;
+};
+
+// What the index thread sends and what it found: the running scan, its progress, the files it
+// skipped, the data directory and the detected languages.
+struct AppScan {
+  Receiver<WorkerMessage> worker_rx;                       // the running scan; replaced by Rescan
+  std::optional<std::filesystem::path> data_dir;           // as the last StartupData reported it
+  DetectedLanguages detected_languages;                    // last StartupData or re-detection
+  std::vector<SkippedFile> skipped_files;                  // last SkippedFiles
+  std::optional<Receiver<DetectedLanguages>> redetect_rx;  // a re-detection in flight
+  std::uint64_t scan_processed = 0;
+  std::uint64_t scan_total = 0;
+  std::uint64_t scan_skipped = 0;
+  bool startup_data_ready = false;  // the first StartupData or ScanFailed has arrived
+  bool scanning = true;             // an index thread is running
 
   // The first StartupData has been taken: the profile and the preference came from it. Until
   // then the profile is a placeholder and nothing may save profile.json or preferences.json.
   // Set by that message only (a failed scan does not set it, so a Rescan's StartupData still
   // brings the saved profile).
   bool startup_profile_taken = false;
+};
+
+// The open preview and the faces loaded to draw previews with.
+struct AppPreview {
+  std::optional<PreviewState> preview;  // the open preview
+  PreviewFonts preview_fonts;           // loaded preview faces, requests, failures, generation
+  std::uint64_t preview_generation_seen = 0;
+};
+
+// Which windows and folded lists are open, and the Preferences window's catalogue filter.
+struct AppWindows {
+  std::string catalogue_query;  // Preferences' catalogue filter
+  bool preferences_open = false;
+  bool skipped_list_open = false;
+  bool about_open = false;
+  bool licences_open = false;
+};
+
+// The start: the splash, and the start-up trace's clock zero and what it has reported.
+struct AppStartup {
+  std::optional<Splash> splash;  // until the splash has finished
+  MonoTime started_at;           // zero of the start-up trace
+  std::optional<std::uint64_t> first_frame_ms;
+  bool trace_startup = false;  // AMBREL_TRACE_STARTUP is exactly "1"
+  bool interactive_reported = false;
+  bool library_reported = false;
+};
+
+struct AppState {
+  AppLibrary library;
+  AppScan scan;
+  AppPreview preview;
+  AppWindows windows;
+  AppStartup startup;
+
+  Profile profile;                    // replaced by the first StartupData, edited by Preferences
+  bool english = true;                // the interface language; English at every start, never saved
+  std::optional<std::string> notice;  // the one pending notice
 
   // Where the window reads time and the environment (Rescan and re-detection use the same),
   // and writes its standard-error lines.

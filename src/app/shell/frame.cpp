@@ -49,64 +49,67 @@ std::optional<std::pair<std::size_t, std::size_t>> find_face_in_families(
 }
 
 void take_startup_data(AppState& state, StartupData data) {
-  if (!state.startup_profile_taken) {
-    state.startup_profile_taken = true;
+  if (!state.scan.startup_profile_taken) {
+    state.scan.startup_profile_taken = true;
     state.profile = std::move(data.profile);
     if (data.data_dir) {
       auto preferences = load_preferences(*data.data_dir);
       if (preferences) {
-        state.show_system_private_fonts = preferences->show_system_private_fonts;
+        state.library.show_system_private_fonts = preferences->show_system_private_fonts;
       } else {
         state.notice = preferences.error();
       }
     }
   }
-  state.detected_languages = std::move(data.detected);
-  state.data_dir = std::move(data.data_dir);
-  state.startup_data_ready = true;
-  state.rows_dirty = true;
+  state.scan.detected_languages = std::move(data.detected);
+  state.scan.data_dir = std::move(data.data_dir);
+  state.scan.startup_data_ready = true;
+  state.library.rows_dirty = true;
   if (data.notice) state.notice = std::move(data.notice);
-  if (state.splash) dismiss_splash(*state.splash, state.now());
+  if (state.startup.splash) dismiss_splash(*state.startup.splash, state.now());
 }
 
 void take_face_library(AppState& state, FaceLibrary library) {
-  state.scan_skipped = library.skipped;
+  state.scan.scan_skipped = library.skipped;
   if (library.warning) state.notice = std::move(library.warning);
   // The same faces as the library taken before: the model built from them stands.
   if (library.unchanged) return;
   std::optional<FaceId> previewed;
-  if (state.preview && state.preview->face < state.faces.size()) {
-    previewed = state.faces[state.preview->face].id;
+  if (state.preview.preview && state.preview.preview->face < state.library.faces.size()) {
+    previewed = state.library.faces[state.preview.preview->face].id;
   }
   LibraryModel model =
-      build_library_model(std::move(library.faces), state.show_system_private_fonts);
-  state.search_index = std::move(model.search_index);
-  state.families = std::move(model.families);
-  state.faces = std::move(model.faces);
-  ++state.library_version;
+      build_library_model(std::move(library.faces), state.library.show_system_private_fonts);
+  state.library.search_index = std::move(model.search_index);
+  state.library.families = std::move(model.families);
+  state.library.faces = std::move(model.faces);
+  ++state.library.library_version;
 
-  if (state.focused_face) {
-    const auto found = find_face_in_families(state.faces, state.families, *state.focused_face);
+  if (state.library.focused_face) {
+    const auto found = find_face_in_families(state.library.faces, state.library.families,
+                                             *state.library.focused_face);
     if (found) {
-      state.focused_face = state.faces[state.families[found->first].representative].id;
+      state.library.focused_face =
+          state.library.faces[state.library.families[found->first].representative].id;
     } else {
-      state.focused_face.reset();
+      state.library.focused_face.reset();
     }
   }
   if (previewed) {
-    const auto found = find_face_in_families(state.faces, state.families, *previewed);
-    if (found && state.preview) {
-      state.preview->family = found->first;
-      state.preview->face = found->second;
+    const auto found =
+        find_face_in_families(state.library.faces, state.library.families, *previewed);
+    if (found && state.preview.preview) {
+      state.preview.preview->family = found->first;
+      state.preview.preview->face = found->second;
     } else {
-      state.preview.reset();
+      state.preview.preview.reset();
     }
   }
-  state.rows_dirty = true;
+  state.library.rows_dirty = true;
 }
 
 void take_skipped_files(AppState& state, SkippedFiles skipped) {
-  if (state.trace_startup) {
+  if (state.startup.trace_startup) {
     for (const SkippedFile& file : skipped.files) {
       // Escaped as the audit's JSON escapes paths: a control character in a file name must
       // neither reach a terminal nor split the line.
@@ -115,7 +118,7 @@ void take_skipped_files(AppState& state, SkippedFiles skipped) {
                             skip_reason_debug_text(file.reason)));
     }
   }
-  state.skipped_files = std::move(skipped.files);
+  state.scan.skipped_files = std::move(skipped.files);
 }
 
 gui::PanelOptions row_panel(bool english) {
@@ -133,80 +136,75 @@ gui::PanelOptions column_panel(bool english) {
 void draw_panels(AppState& state, gui::Context& ctx, bool focus_search) {
   gui::top_panel(
       ctx, "titlebar", kTitleBarHeight,
-      [&](gui::Ui& ui) {
-        title_bar(ui, state.english, state.preferences_open, state.about_open, state.rows_dirty);
-      },
+      [&](gui::Ui& ui) { title_bar(ui, state.library, state.windows, state.english); },
       row_panel(state.english));
   gui::bottom_panel(
       ctx, "statusbar", kStatusBarHeight,
-      [&](gui::Ui& ui) {
-        status_bar(ui, state.english, state.families, state.preview_fonts.failures, state.scanning,
-                   state.scan_processed, state.scan_total, state.scan_skipped);
-      },
+      [&](gui::Ui& ui) { status_bar(ui, state.library, state.scan, state.preview, state.english); },
       row_panel(state.english));
   gui::side_panel(
       ctx, state.english ? "navigation-en" : "navigation-ar",
       state.english ? gui::Side::Left : gui::Side::Right, kNavigationWidth,
-      [&](gui::Ui& ui) { navigation_panel(state, ui); }, column_panel(state.english));
-  if (state.preview) {
+      [&](gui::Ui& ui) { navigation_panel(ui, state); }, column_panel(state.english));
+  if (state.preview.preview) {
     const float width = preview_panel_width(gui::available_panel_rect(ctx).width());
-    PreviewState preview = std::move(*state.preview);
-    state.preview.reset();
+    PreviewState preview = std::move(*state.preview.preview);
+    state.preview.preview.reset();
     bool close = false;
     gui::side_panel(
         ctx, state.english ? "preview-en" : "preview-ar",
         state.english ? gui::Side::Right : gui::Side::Left, width,
         [&](gui::Ui& ui) {
-          preview_panel(ui, preview, state.english, state.profile, state.faces, state.families,
-                        state.preview_fonts, close);
+          preview_panel(ui, state.library, preview, state.preview.preview_fonts, state.profile,
+                        state.english, close);
         },
         column_panel(state.english));
     if (close) {
-      state.scroll_to_selection = true;
+      state.library.scroll_to_selection = true;
     } else {
-      state.preview = std::move(preview);
+      state.preview.preview = std::move(preview);
     }
   }
   gui::PanelOptions central = column_panel(state.english);
   central.fill = gui::palette::kCentralBackground;
   central.inner_margin = gui::Margin::same(kCentralMargin);
   gui::central_panel(
-      ctx, [&](gui::Ui& ui) { central_panel(state, ui, focus_search, ctx); }, central);
+      ctx, [&](gui::Ui& ui) { central_panel(ui, state, focus_search, ctx); }, central);
 }
 
 void draw_windows(AppState& state, gui::Context& ctx) {
   const bool rtl = !state.english;
-  if (state.preferences_open) {
+  if (state.windows.preferences_open) {
     bool profile_changed = false;
     gui::window(ctx,
                 gui::WindowOptions{.id = "preferences",
                                    .title = window_title_text(
                                        ctx, localized_text(kPreferencesTitle, state.english), rtl),
-                                   .open = &state.preferences_open,
+                                   .open = &state.windows.preferences_open,
                                    .default_size = {630.0f, 0.0f},
                                    .resizable = true},
                 [&](gui::Ui& ui) { preferences_body(ui, state, profile_changed, ctx); });
     if (profile_changed) {
-      state.rows_dirty = true;
+      state.library.rows_dirty = true;
       save_profile_if_known(state);
     }
   }
-  if (state.about_open) {
+  if (state.windows.about_open) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "about",
                                    .title = window_title_text(
                                        ctx, localized_text(kAboutTitle, state.english), rtl),
-                                   .open = &state.about_open,
+                                   .open = &state.windows.about_open,
                                    .default_size = {420.0f, 0.0f},
                                    .resizable = false},
-                [&](gui::Ui& ui) { about_body(ui, state.english, state.licences_open); });
+                [&](gui::Ui& ui) { about_body(ui, state.windows, state.english); });
   }
-  if (state.licences_open) {
+  if (state.windows.licences_open) {
     gui::window(ctx,
                 gui::WindowOptions{.id = "licences",
                                    .title = window_title_text(
                                        ctx, localized_text(kLicencesTitle, state.english), rtl),
-                                   .open = &state.licences_open,
+                                   .open = &state.windows.licences_open,
                                    .default_size = {680.0f, 540.0f},
                                    .resizable = true},
                 [&](gui::Ui& ui) { licences_window(ui, state.english); });
@@ -232,71 +230,74 @@ void handle_worker_message(AppState& state, WorkerMessage message) {
         if constexpr (std::is_same_v<M, StartupData>) {
           take_startup_data(state, std::move(m));
         } else if constexpr (std::is_same_v<M, Progress>) {
-          state.scan_processed = m.processed;
-          state.scan_total = m.total;
-          state.scan_skipped = m.skipped;
+          state.scan.scan_processed = m.processed;
+          state.scan.scan_total = m.total;
+          state.scan.scan_skipped = m.skipped;
         } else if constexpr (std::is_same_v<M, FaceLibrary>) {
           take_face_library(state, std::move(m));
         } else if constexpr (std::is_same_v<M, SkippedFiles>) {
           take_skipped_files(state, std::move(m));
         } else if constexpr (std::is_same_v<M, ScanFailed>) {
           state.notice = std::move(m.text);
-          state.startup_data_ready = true;
-          state.scanning = false;
+          state.scan.startup_data_ready = true;
+          state.scan.scanning = false;
         }
       },
       std::move(message));
 }
 
 void poll_redetection(AppState& state) {
-  if (!state.redetect_rx) return;
+  if (!state.scan.redetect_rx) return;
   TryRecvError error = TryRecvError::Empty;
-  std::optional<DetectedLanguages> detected = state.redetect_rx->try_recv(&error);
+  std::optional<DetectedLanguages> detected = state.scan.redetect_rx->try_recv(&error);
   if (!detected) {
-    if (error == TryRecvError::Disconnected) state.redetect_rx.reset();
+    if (error == TryRecvError::Disconnected) state.scan.redetect_rx.reset();
     return;
   }
   merge_detected_languages(state.profile, *detected);
-  state.detected_languages = std::move(*detected);
-  state.redetect_rx.reset();
-  state.rows_dirty = true;
+  state.scan.detected_languages = std::move(*detected);
+  state.scan.redetect_rx.reset();
+  state.library.rows_dirty = true;
   save_profile_if_known(state);
 }
 
 std::string library_trace_line(const AppState& state) {
-  const PreviewFonts& fonts = state.preview_fonts;
+  const PreviewFonts& fonts = state.preview.preview_fonts;
   return fmt::format(
       "AMBREL_LIBRARY faces={} families={} interface_fonts={} visible_cards={} scan_skipped={} "
       "preview_failed={} rejected_files={}",
-      state.faces.size(), state.families.size(), fonts.base_fonts.font_count() + fonts.fonts.size(),
-      state.visible_cards, state.scan_skipped, fonts.failures, state.skipped_files.size());
+      state.library.faces.size(), state.library.families.size(),
+      fonts.base_fonts.font_count() + fonts.fonts.size(), state.library.visible_cards,
+      state.scan.scan_skipped, fonts.failures, state.scan.skipped_files.size());
 }
 
 void startup_trace(AppState& state, bool splash_shown) {
   const MonoTime now = state.now();
-  if (!state.first_frame_ms) {
-    state.first_frame_ms = elapsed_ms(state.started_at, now);
-    if (state.trace_startup) {
-      state.err(fmt::format("AMBREL_STARTUP first_frame_ms={}", *state.first_frame_ms));
+  if (!state.startup.first_frame_ms) {
+    state.startup.first_frame_ms = elapsed_ms(state.startup.started_at, now);
+    if (state.startup.trace_startup) {
+      state.err(fmt::format("AMBREL_STARTUP first_frame_ms={}", *state.startup.first_frame_ms));
     }
   }
-  if (state.startup_data_ready && !splash_shown && !state.interactive_reported &&
-      (state.visible_cards != 0 || !state.scanning)) {
-    state.interactive_reported = true;
-    if (state.trace_startup) {
-      state.err(fmt::format("AMBREL_STARTUP interactive_ms={}", elapsed_ms(state.started_at, now)));
+  if (state.scan.startup_data_ready && !splash_shown && !state.startup.interactive_reported &&
+      (state.library.visible_cards != 0 || !state.scan.scanning)) {
+    state.startup.interactive_reported = true;
+    if (state.startup.trace_startup) {
+      state.err(fmt::format("AMBREL_STARTUP interactive_ms={}",
+                            elapsed_ms(state.startup.started_at, now)));
     }
   }
-  if (state.trace_startup && !state.scanning && state.preview_fonts.pending.empty() &&
-      !state.preview_fonts.fonts_dirty && !state.library_reported && !state.families.empty()) {
+  if (state.startup.trace_startup && !state.scan.scanning &&
+      state.preview.preview_fonts.pending.empty() && !state.preview.preview_fonts.fonts_dirty &&
+      !state.startup.library_reported && !state.library.families.empty()) {
     state.err(library_trace_line(state));
-    state.library_reported = true;
+    state.startup.library_reported = true;
   }
 }
 
 std::string detected_language_names(const AppState& state) {
   std::string names;
-  for (const DetectedLanguage& detected : state.detected_languages) {
+  for (const DetectedLanguage& detected : state.scan.detected_languages) {
     const CatalogueLanguage* language = find_catalogue_language(detected.code);
     if (language == nullptr) continue;
     if (!names.empty()) names += " \u00B7 ";
@@ -306,29 +307,29 @@ std::string detected_language_names(const AppState& state) {
 }
 
 void select_family(AppState& state, std::size_t family) {
-  if (family >= state.families.size()) return;
-  const std::size_t face = state.families[family].representative;
-  if (face >= state.faces.size()) return;
-  const FaceRecord& record = state.faces[face];
-  state.focused_face = record.id;
+  if (family >= state.library.families.size()) return;
+  const std::size_t face = state.library.families[family].representative;
+  if (face >= state.library.faces.size()) return;
+  const FaceRecord& record = state.library.faces[face];
+  state.library.focused_face = record.id;
   const bool languages = shows_text_samples(record);
-  state.preview.reset();  // ends the old preview's character-map worker first
+  state.preview.preview.reset();  // ends the old preview's character-map worker first
   PreviewState preview;
   preview.family = family;
   preview.face = face;
   preview.preview_size = kPreviewOpeningSize;
   preview.loading = false;
   preview.tab = languages ? PreviewTab::Languages : PreviewTab::Glyphs;
-  state.preview = std::move(preview);
-  state.scroll_to_selection = true;
+  state.preview.preview = std::move(preview);
+  state.library.scroll_to_selection = true;
 }
 
 void update_frame(AppState& state, gui::Context& ctx) {
   for (std::size_t taken = 0; taken < kIndexMessagesPerFrame; ++taken) {
     TryRecvError error = TryRecvError::Empty;
-    std::optional<WorkerMessage> message = state.worker_rx.try_recv(&error);
+    std::optional<WorkerMessage> message = state.scan.worker_rx.try_recv(&error);
     if (!message) {
-      if (error == TryRecvError::Disconnected) state.scanning = false;
+      if (error == TryRecvError::Disconnected) state.scan.scanning = false;
       break;
     }
     handle_worker_message(state, std::move(*message));
@@ -336,19 +337,19 @@ void update_frame(AppState& state, gui::Context& ctx) {
 
   poll_redetection(state);
 
-  drain_preview_replies(state.preview_fonts, ctx);
-  if (state.preview_fonts.generation != state.preview_generation_seen) {
-    state.preview_generation_seen = state.preview_fonts.generation;
-    state.cards_stale = true;
+  drain_preview_replies(state.preview.preview_fonts, ctx);
+  if (state.preview.preview_fonts.generation != state.preview.preview_generation_seen) {
+    state.preview.preview_generation_seen = state.preview.preview_fonts.generation;
+    state.library.cards_stale = true;
   }
 
-  state.preview_fonts.requested.clear();
-  state.visible_cards = 0;
+  state.preview.preview_fonts.requested.clear();
+  state.library.visible_cards = 0;
 
   const bool focus_search = ctx.input().consume_key(gui::Modifiers::ctrl_only(), gui::Key::F);
-  if (ctx.input().consume_key(gui::Modifiers::none(), gui::Key::Escape) && state.preview) {
-    state.preview.reset();
-    state.scroll_to_selection = true;
+  if (ctx.input().consume_key(gui::Modifiers::none(), gui::Key::Escape) && state.preview.preview) {
+    state.preview.preview.reset();
+    state.library.scroll_to_selection = true;
   }
 
   draw_panels(state, ctx, focus_search);
@@ -360,15 +361,15 @@ void update_frame(AppState& state, gui::Context& ctx) {
     if (notice_modal(ctx, state.english, title, message)) state.notice.reset();
   }
 
-  sync_preview_fonts(state.preview_fonts, ctx);
+  sync_preview_fonts(state.preview.preview_fonts, ctx);
 
   bool splash_shown = false;
-  if (state.splash) {
-    splash_shown = show_splash(*state.splash, ctx, state.now());
+  if (state.startup.splash) {
+    splash_shown = show_splash(*state.startup.splash, ctx, state.now());
     if (splash_shown) {
       startup_languages_overlay(ctx, state.english, detected_language_names(state));
     } else {
-      state.splash.reset();
+      state.startup.splash.reset();
     }
   }
 

@@ -42,8 +42,8 @@ class Window {
   void rescan() {
     auto [tx, rx] = make_unbounded_channel<WorkerMessage>();
     tx_ = std::move(tx);
-    state.worker_rx = std::move(rx);
-    state.scanning = true;
+    state.scan.worker_rx = std::move(rx);
+    state.scan.scanning = true;
   }
 
   gui::HeadlessFrame frame() {

@@ -13,10 +13,6 @@ constexpr TextKey kLicencesButton = 15;
 constexpr TextKey kStage = 48;
 constexpr TextKey kDescription = 129;
 
-gui::FontId proportional(float size) {
-  return gui::FontId{size, gui::FontFamily::proportional()};
-}
-
 }  // namespace
 
 std::string about_version_line(bool english) {
@@ -26,23 +22,23 @@ std::string about_version_line(bool english) {
   return fmt::format("\u2066{}\u2069 \u00B7 {}", kProductVersion, localized_text(kStage, false));
 }
 
-void about_body(gui::Ui& ui, bool english, bool& licences_open) {
+void about_body(gui::Ui& ui, AppWindows& windows, bool english) {
   const bool rtl = !english;
   ui.with_layout(gui::Layout::top_down(gui::Align::Center), [&](gui::Ui& body) {
     product_mark(body, 64.0f);
     body.add_space(6.0f);
     bidi_label(body, kProductName, false,
-               {proportional(24.0f), TextRole::Strong, TextAlign::Center});
+               {gui::proportional(24.0f), TextRole::Strong, TextAlign::Center});
     bidi_label(body, about_version_line(english), rtl,
-               {proportional(13.0f), TextRole::Normal, TextAlign::Center});
+               {gui::proportional(13.0f), TextRole::Normal, TextAlign::Center});
     body.add_space(10.0f);
     bidi_label(body, localized_text(kDescription, english), rtl,
-               {proportional(13.0f), TextRole::Normal, TextAlign::Center});
+               {gui::proportional(13.0f), TextRole::Normal, TextAlign::Center});
     body.add_space(18.0f);
     if (bidi_button(body, localized_text(kLicencesButton, english), rtl, BidiButtonKind::Plain,
                     220.0f, 30.0f)
             .clicked) {
-      licences_open = true;
+      windows.licences_open = true;
     }
   });
 }

@@ -16,10 +16,6 @@ constexpr TextKey kHeading = 15;
 constexpr TextKey kSelectToCopy = 51;
 constexpr TextKey kCopyAll = 52;
 
-gui::FontId proportional(float size) {
-  return gui::FontId{size, gui::FontFamily::proportional()};
-}
-
 }  // namespace
 
 void licences_window(gui::Ui& ui, bool english) {
@@ -29,10 +25,10 @@ void licences_window(gui::Ui& ui, bool english) {
   ui.with_layout(
       gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max), [&](gui::Ui& body) {
         bidi_label(body, localized_text(kHeading, english), rtl,
-                   {proportional(18.0f), TextRole::Strong, align});
+                   {gui::proportional(18.0f), TextRole::Strong, align});
         centred_row(body, "copy-row", rtl, [&](gui::Ui& row) {
           bidi_label(row, localized_text(kSelectToCopy, english), rtl,
-                     {proportional(11.0f), TextRole::Weak, align});
+                     {gui::proportional(11.0f), TextRole::Weak, align});
           if (bidi_button(row, localized_text(kCopyAll, english), rtl, BidiButtonKind::Plain, 84.0f,
                           28.0f)
                   .clicked) {

@@ -49,10 +49,6 @@ TextAlign reading_align(bool english) {
   return english ? TextAlign::Left : TextAlign::Right;
 }
 
-gui::FontId proportional(float size) {
-  return gui::FontId{size, gui::FontFamily::proportional()};
-}
-
 // Runs `body` in a nested region that is greyed and ignores input unless `enabled`.
 void enabled_scope(gui::Ui& ui, bool enabled, const std::function<void(gui::Ui&)>& body) {
   ui.scope([&](gui::Ui& scoped) {
@@ -77,7 +73,7 @@ bool arrow_button(gui::Ui& row, std::string_view arrow, bool enabled, TextKey ho
 void source_badge(gui::Ui& row, std::string_view text) {
   const gui::Margin margin = gui::Margin::symmetric(5.0f, 2.0f);
   gui::TextFormat format;
-  format.font = proportional(kBadgeTextSize);
+  format.font = gui::proportional(kBadgeTextSize);
   const BidiLayout laid = layout_bidi_text(row.ctx(), text, reads_right_to_left(text), format);
   const gui::Response r = row.allocate_exact_size(gui::Vec2{laid.width, laid.height} + margin.sum(),
                                                   gui::Sense::hover());
@@ -89,15 +85,15 @@ void source_badge(gui::Ui& row, std::string_view text) {
 }  // namespace
 
 void system_private_toggle(AppState& state, bool value) {
-  state.show_system_private_fonts = value;
-  state.families = build_families(state.faces, value);
-  ++state.library_version;
-  state.preview.reset();  // ends its character-map worker
-  state.focused_face.reset();
-  state.focused_cell.reset();
-  state.rows_dirty = true;
-  if (!state.data_dir) return;
-  auto saved = save_preferences(*state.data_dir, Preferences{value});
+  state.library.show_system_private_fonts = value;
+  state.library.families = build_families(state.library.faces, value);
+  ++state.library.library_version;
+  state.preview.preview.reset();  // ends its character-map worker
+  state.library.focused_face.reset();
+  state.library.focused_cell.reset();
+  state.library.rows_dirty = true;
+  if (!state.scan.data_dir) return;
+  auto saved = save_preferences(*state.scan.data_dir, Preferences{value});
   if (!saved) state.notice = saved.error();
 }
 
@@ -146,7 +142,7 @@ std::optional<ProfileAction> profile_row(gui::Ui& ui, const ProfileEntry& entry,
   std::optional<ProfileAction> action;
   centred_row(ui, "profile-row", rtl, [&](gui::Ui& row) {
     bidi_label(row, english ? language.english_name : language.arabic_name, rtl,
-               {proportional(14.0f), TextRole::Strong, reading_align(english)});
+               {gui::proportional(14.0f), TextRole::Strong, reading_align(english)});
     source_badge(row, localized_text(entry.source.is_added() ? kAdded : kDetected, english));
     if (arrow_button(row, "\u2191", index > 0, kMoveUp, english)) {
       action = ProfileAction{entry.code, ProfileActionKind::MoveUp};
@@ -167,9 +163,9 @@ bool catalogue_row(gui::Ui& ui, const CatalogueLanguage& language, bool english)
   bool add = false;
   centred_row(ui, "catalogue-row", rtl, [&](gui::Ui& row) {
     bidi_label(row, english ? language.english_name : language.arabic_name, rtl,
-               {proportional(13.0f), TextRole::Normal, reading_align(english)});
+               {gui::proportional(13.0f), TextRole::Normal, reading_align(english)});
     bidi_label(row, language.native_name, language.right_to_left,
-               {proportional(13.0f), TextRole::Weak,
+               {gui::proportional(13.0f), TextRole::Weak,
                 language.right_to_left ? TextAlign::Right : TextAlign::Left});
     add = bidi_button(row, localized_text(kAddLanguage, english), rtl, BidiButtonKind::Unselected)
               .clicked;
@@ -178,7 +174,7 @@ bool catalogue_row(gui::Ui& ui, const CatalogueLanguage& language, bool english)
 }
 
 void start_redetection(AppState& state, gui::Context& ctx) {
-  if (state.redetect_rx) return;  // a detection is running or its result is not taken yet
+  if (state.scan.redetect_rx) return;  // a detection is running or its result is not taken yet
   auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
   auto started = spawn_detached(
       std::string(kRedetectThreadName),
@@ -189,14 +185,14 @@ void start_redetection(AppState& state, gui::Context& ctx) {
     state.notice = started.error().text;
     return;
   }
-  state.redetect_rx = std::move(rx);
+  state.scan.redetect_rx = std::move(rx);
 }
 
 void profile_controls(gui::Ui& ui, AppState& state, bool& profile_changed, gui::Context& ctx) {
   const bool english = state.english;
   const bool rtl = !english;
   bidi_label(ui, localized_text(kMaxSampleLines, english), rtl,
-             {proportional(13.0f), TextRole::Normal, reading_align(english)});
+             {gui::proportional(13.0f), TextRole::Normal, reading_align(english)});
   // A stored count outside the field's range shows clamped; only the user's own change is
   // written back.
   const int shown =
@@ -218,11 +214,11 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
   const bool rtl = !english;
   // Until the saved profile has arrived the profile on screen is a placeholder that the
   // start-up data would replace, so nothing may be edited or saved before then.
-  const bool editable = state.startup_profile_taken;
+  const bool editable = state.scan.startup_profile_taken;
   ui.with_layout(
       gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max), [&](gui::Ui& body) {
         enabled_scope(body, editable, [&](gui::Ui& row) {
-          bool value = state.show_system_private_fonts;
+          bool value = state.library.show_system_private_fonts;
           const gui::WidgetText label = bidi_widget_text(
               row, localized_text(kShowPrivateFonts, english), rtl,
               row.style().font(gui::TextStyle::Body), std::numeric_limits<float>::infinity());
@@ -230,8 +226,9 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         });
         gui::separator(body);
 
-        const BidiTextFormat heading{proportional(22.0f), TextRole::Strong, reading_align(english)};
-        const BidiTextFormat note{proportional(13.0f), TextRole::Weak, reading_align(english)};
+        const BidiTextFormat heading{gui::proportional(22.0f), TextRole::Strong,
+                                     reading_align(english)};
+        const BidiTextFormat note{gui::proportional(13.0f), TextRole::Weak, reading_align(english)};
         bidi_label(body, localized_text(kLanguagesHeading, english), rtl, heading);
         bidi_label(body, localized_text(kLanguagesNote, english), rtl, note);
         body.add_space(8.0f);
@@ -264,9 +261,9 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         filter.id_salt = "catalogue-filter";
         filter.hint = bidi_hint_text(body, localized_text(kCatalogueHint, english), rtl);
         filter.rtl = rtl;
-        gui::text_field(body, state.catalogue_query, filter);
+        gui::text_field(body, state.windows.catalogue_query, filter);
 
-        const std::string normalized = normalize_search_text(state.catalogue_query);
+        const std::string normalized = normalize_search_text(state.windows.catalogue_query);
         mirrored_scroll_area(
             body, english, "catalogue-list", kCatalogueListHeight, [&](gui::Ui& list) {
               list.set_enabled(editable);

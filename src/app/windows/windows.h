@@ -21,7 +21,7 @@ namespace tolvane {
 void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::Context& ctx);
 
 // The About window's body; its button opens the licences.
-void about_body(gui::Ui& ui, bool english, bool& licences_open);
+void about_body(gui::Ui& ui, AppWindows& windows, bool english);
 
 // "0.1.0 r4 · Alpha" in the interface language.
 std::string about_version_line(bool english);

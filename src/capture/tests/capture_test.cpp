@@ -35,7 +35,7 @@ std::vector<std::string> lines_starting(const std::vector<std::string>& lines,
 void run_tour(Window& w, CaptureTour& tour, int limit = 5000) {
   for (int i = 0; i < limit && tour.capture; ++i) {
     w.clock.advance(100ms);
-    if (!w.state.preview_fonts.pending.empty()) std::this_thread::sleep_for(1ms);
+    if (!w.state.preview.preview_fonts.pending.empty()) std::this_thread::sleep_for(1ms);
     w.frame();
   }
 }
@@ -200,32 +200,32 @@ TEST_F(Tour, ScenesSetTheInterfaceUp) {
     }
     ASSERT_TRUE(tour->capture.has_value());
   };
-  w->state.search_query = "something";
-  w->state.nav_view = NavView::SymbolsLegacy;
+  w->state.library.search_query = "something";
+  w->state.library.nav_view = NavView::SymbolsLegacy;
   prepared_scene(0);
   EXPECT_TRUE(w->state.english);
-  EXPECT_FALSE(w->state.sort_az);
-  EXPECT_EQ(w->state.nav_view, NavView::AllFonts);
-  EXPECT_TRUE(w->state.search_query.empty());
+  EXPECT_FALSE(w->state.library.sort_az);
+  EXPECT_EQ(w->state.library.nav_view, NavView::AllFonts);
+  EXPECT_TRUE(w->state.library.search_query.empty());
   prepared_scene(1);
-  EXPECT_TRUE(w->state.sort_az);
+  EXPECT_TRUE(w->state.library.sort_az);
   prepared_scene(3);
-  ASSERT_TRUE(w->state.preview.has_value());
-  EXPECT_EQ(w->state.families[w->state.preview->family].name, "Amiri");
-  EXPECT_EQ(w->state.preview->tab, PreviewTab::Glyphs);
-  EXPECT_EQ(w->state.preview->preview_size, 48.0f);
+  ASSERT_TRUE(w->state.preview.preview.has_value());
+  EXPECT_EQ(w->state.library.families[w->state.preview.preview->family].name, "Amiri");
+  EXPECT_EQ(w->state.preview.preview->tab, PreviewTab::Glyphs);
+  EXPECT_EQ(w->state.preview.preview->preview_size, 48.0f);
   prepared_scene(4);
-  ASSERT_TRUE(w->state.preview.has_value());
-  EXPECT_EQ(w->state.families[w->state.preview->family].name, "Webdings");
-  EXPECT_EQ(w->state.preview->tab, PreviewTab::Glyphs);
+  ASSERT_TRUE(w->state.preview.preview.has_value());
+  EXPECT_EQ(w->state.library.families[w->state.preview.preview->family].name, "Webdings");
+  EXPECT_EQ(w->state.preview.preview->tab, PreviewTab::Glyphs);
   prepared_scene(7);
   EXPECT_FALSE(w->state.english);
-  ASSERT_TRUE(w->state.preview.has_value());
-  EXPECT_EQ(w->state.preview->tab, PreviewTab::Languages);
-  EXPECT_EQ(w->state.preview->preview_size, 32.0f);
+  ASSERT_TRUE(w->state.preview.preview.has_value());
+  EXPECT_EQ(w->state.preview.preview->tab, PreviewTab::Languages);
+  EXPECT_EQ(w->state.preview.preview->preview_size, 32.0f);
   prepared_scene(10);
-  EXPECT_TRUE(w->state.about_open);
-  EXPECT_FALSE(w->state.preview.has_value());
+  EXPECT_TRUE(w->state.windows.about_open);
+  EXPECT_FALSE(w->state.preview.preview.has_value());
   EXPECT_TRUE(w->state.english);
   prepared_scene(11);
   EXPECT_FALSE(w->state.english);
@@ -265,7 +265,7 @@ TEST_F(Tour, ASceneThatStaysUnreadyTimesOut) {
   w->end_scan();
   w->frame();
   ASSERT_TRUE(tour->capture->prepared);
-  w->state.preview_fonts.pending.insert(FaceId{});  // a preview that never arrives
+  w->state.preview.preview_fonts.pending.insert(FaceId{});  // a preview that never arrives
   for (int i = 0; i < 460 && tour->capture; ++i) {
     w->clock.advance(100ms);
     w->frame();

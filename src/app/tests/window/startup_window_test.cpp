@@ -203,11 +203,11 @@ class ScreenshotApp final : public gui::App {
     }
     update_frame(state_, ctx);
     ++frames_;
-    const bool settled = !state_.scanning && !state_.splash.has_value();
+    const bool settled = !state_.scan.scanning && !state_.startup.splash.has_value();
     if (!waiting_ && step_ < kNames.size()) {
       // The splash once the detected languages are in its overlay (the held clock keeps
       // it opaque), the others once the scan is over and the splash gone.
-      if (step_ == 0 ? frames_ >= 3 && state_.startup_data_ready : settled && ++settle_ >= 5) {
+      if (step_ == 0 ? frames_ >= 3 && state_.scan.startup_data_ready : settled && ++settle_ >= 5) {
         ctx.request_screenshot();
         waiting_ = true;
       }

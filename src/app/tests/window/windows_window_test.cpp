@@ -35,11 +35,11 @@ class WindowsApp final : public gui::App {
     if (step_ < kNames.size()) {
       const std::string_view name = kNames[step_];
       state_.english = name.ends_with("-en");
-      state_.preferences_open = name.starts_with("preferences");
-      state_.licences_open = name.starts_with("licences");
+      state_.windows.preferences_open = name.starts_with("preferences");
+      state_.windows.licences_open = name.starts_with("licences");
     }
     update_frame(state_, ctx);
-    const bool settled = !state_.scanning && state_.startup_profile_taken;
+    const bool settled = !state_.scan.scanning && state_.scan.startup_profile_taken;
     if (!waiting_ && step_ < kNames.size() && settled && ++settle_ >= 6) {
       ctx.request_screenshot();
       waiting_ = true;
