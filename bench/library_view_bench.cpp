@@ -147,7 +147,7 @@ void BM_RebuildRows(benchmark::State& bench) {
     f.runner.run_frame([&](gui::Context& ctx) {
       gui::central_panel(ctx, [&](gui::Ui& ui) {
         const auto start = Clock::now();
-        rebuild_library_rows(f.state, ui);
+        rebuild_library_rows(ui, f.state);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
       });
     });

@@ -107,13 +107,13 @@ void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context
     state.library.rows_dirty = true;
   }
   if (state.library.rows_dirty) {
-    rebuild_library_rows(state, ui);
+    rebuild_library_rows(ui, state);
   } else if (state.library.cards_stale) {
-    refresh_library_cards(state, ui);
+    refresh_library_cards(ui, state);
   }
 
   keyboard_navigation(state, ctx);
-  family_grid(state, ui);
+  family_grid(ui, state);
 }
 
 }  // namespace tolvane

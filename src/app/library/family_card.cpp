@@ -281,7 +281,7 @@ std::string preview_message(const AppState& state, std::size_t face) {
   return std::string(localized_text(kLoadingPreview, state.english));
 }
 
-CardModel family_card_body(const AppState& state, TextMeasure& measure, std::size_t family_index,
+CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family_index,
                            float card_width) {
   CardModel model;
   const float w = content_width_of(card_width);
@@ -386,13 +386,13 @@ CardModel family_card_body(const AppState& state, TextMeasure& measure, std::siz
   return model;
 }
 
-CardModel family_card_body(const AppState& state, gui::Ui& ui, std::size_t family,
+CardModel family_card_body(gui::Ui& ui, const AppState& state, std::size_t family,
                            float card_width) {
   TextMeasure measure(ui.ctx());
-  return family_card_body(state, measure, family, card_width);
+  return family_card_body(measure, state, family, card_width);
 }
 
-void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_t row,
+void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_t row,
                  std::size_t column, std::size_t family_index, bool ignore_pointer) {
   if (family_index >= state.library.families.size() ||
       family_index >= state.library.card_models.size())

@@ -51,15 +51,15 @@ void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& place
               std::vector<Chip> chips, float content_width);
 
 // The laid-out card of family `family` at `card_width`; reads the state, changes nothing.
-CardModel family_card_body(const AppState& state, gui::Ui& ui, std::size_t family,
+CardModel family_card_body(gui::Ui& ui, const AppState& state, std::size_t family,
                            float card_width);
-CardModel family_card_body(const AppState& state, TextMeasure& measure, std::size_t family,
+CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family,
                            float card_width);
 
 // Draws the card of `family` in `rect` (screen coordinates), for grid row `row` and column
 // `column`, and handles its clicks. `ignore_pointer` makes it deaf to the pointer for this
 // frame (the pointer is over the heading pinned above it).
-void family_card(AppState& state, gui::Ui& ui, const gui::Rect& rect, std::size_t row,
+void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_t row,
                  std::size_t column, std::size_t family, bool ignore_pointer = false);
 
 // What a card line shows of a face's preview: its installed font (kPreviewInstalled), the

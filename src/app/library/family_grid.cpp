@@ -62,7 +62,7 @@ std::optional<PinnedHeading> pinned_heading(const AppState& state, std::size_t f
                        gui::Rect::from_min_size({origin_x, top}, {heading_width, kHeadingHeight})};
 }
 
-void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
+void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
                   const std::optional<std::pair<float, float>>& target) {
   const std::vector<float>& offsets = state.library.row_offsets;
   const float height = offsets.empty() ? 0.0f : offsets.back();
@@ -106,7 +106,7 @@ void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
     if (const GridRow::Header* header = row.header()) {
       const gui::Rect rect = gui::Rect::from_min_size({base.x + origin_x, base.y + top},
                                                       {heading_width, kHeadingHeight});
-      section_heading(state, content, rect, header->language, header->count, r, false,
+      section_heading(content, state, rect, header->language, header->count, r, false,
                       HeadingInput{under_pinned(rect), &folded_this_frame});
       continue;
     }
@@ -119,13 +119,13 @@ void grid_content(AppState& state, gui::Ui& content, gui::ScrollFrame& frame,
       const gui::Rect rect{{base.x + left, base.y + top},
                            {base.x + left + state.library.card_width, base.y + bottom}};
       if (!content.is_rect_visible(rect)) continue;
-      family_card(state, content, rect, r, c, cards->families[c], under_pinned(rect));
+      family_card(content, state, rect, r, c, cards->families[c], under_pinned(rect));
     }
   }
 
   if (pinned) {
     const GridRow::Header* header = state.library.grid_rows[pinned->row].header();
-    section_heading(state, content, *pinned_screen, header->language, header->count, pinned->row,
+    section_heading(content, state, *pinned_screen, header->language, header->count, pinned->row,
                     true, HeadingInput{false, &folded_this_frame});
   }
 }
@@ -183,7 +183,7 @@ gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::strin
   return area;
 }
 
-void family_grid(AppState& state, gui::Ui& ui) {
+void family_grid(gui::Ui& ui, AppState& state) {
   const bool english = state.english;
   if (state.library.grid_rows.empty()) {
     bidi_label(
@@ -205,7 +205,7 @@ void family_grid(AppState& state, gui::Ui& ui) {
   options.bar = gui::ScrollBar::Hidden;
   const gui::ScrollAreaOutput area =
       gui::scroll_area(ui, options, [&](gui::Ui& content, gui::ScrollFrame& frame) {
-        grid_content(state, content, frame, target);
+        grid_content(content, state, frame, target);
       });
   mirrored_scroll_bar(ui, english, area);
 }

@@ -15,7 +15,7 @@
 namespace tolvane {
 
 // Draws the grid below the other rows of the central panel.
-void family_grid(AppState& state, gui::Ui& ui);
+void family_grid(gui::Ui& ui, AppState& state);
 
 // The content in a vertical scroll area "id_text" at most `max_height` high (shrunk to its
 // content when that is finite), with the scroll bar of the grid on the reading-end side.

@@ -103,7 +103,7 @@ bool card_preview_changed(const AppState& state, const CardModel& card) {
 // Every card when what they all depend on changed; otherwise only the cards whose previews
 // changed, which gives the same models as laying them all out again. Returns whether a card's
 // height changed.
-bool lay_out_cards(AppState& state, gui::Ui& ui) {
+bool lay_out_cards(gui::Ui& ui, AppState& state) {
   TextMeasure measure(ui.ctx());
   CardInputs inputs = card_inputs(state);
   if (state.library.cards_laid_out_for != inputs ||
@@ -112,7 +112,7 @@ bool lay_out_cards(AppState& state, gui::Ui& ui) {
     state.library.card_models.reserve(state.library.families.size());
     for (std::size_t f = 0; f < state.library.families.size(); ++f) {
       state.library.card_models.push_back(
-          family_card_body(state, measure, f, state.library.card_width));
+          family_card_body(measure, state, f, state.library.card_width));
     }
     state.library.cards_laid_out_for = std::move(inputs);
     state.library.cards_stale = false;
@@ -122,7 +122,7 @@ bool lay_out_cards(AppState& state, gui::Ui& ui) {
   for (std::size_t f = 0; f < state.library.card_models.size(); ++f) {
     CardModel& card = state.library.card_models[f];
     if (!card_preview_changed(state, card)) continue;
-    CardModel fresh = family_card_body(state, measure, f, state.library.card_width);
+    CardModel fresh = family_card_body(measure, state, f, state.library.card_width);
     heights = heights || fresh.height != card.height;
     card = std::move(fresh);
   }
@@ -142,8 +142,8 @@ void measure_rows(AppState& state) {
 
 }  // namespace
 
-void refresh_library_cards(AppState& state, gui::Ui& ui) {
-  if (lay_out_cards(state, ui)) measure_rows(state);
+void refresh_library_cards(gui::Ui& ui, AppState& state) {
+  if (lay_out_cards(ui, state)) measure_rows(state);
 }
 
 GridMetrics grid_metrics(float width) {
@@ -162,7 +162,7 @@ std::string section_key(const CatalogueLanguage* language) {
   return language != nullptr ? std::string(language->code) : std::string(kSymbolsKey);
 }
 
-void rebuild_library_rows(AppState& state, gui::Ui& ui) {
+void rebuild_library_rows(gui::Ui& ui, AppState& state) {
   if (state.library.families.empty() && !state.library.faces.empty()) {
     state.library.families =
         build_families(state.library.faces, state.library.show_system_private_fonts);
@@ -181,7 +181,7 @@ void rebuild_library_rows(AppState& state, gui::Ui& ui) {
   state.library.grid_rows.clear();
   state.library.row_offsets.clear();
 
-  lay_out_cards(state, ui);
+  lay_out_cards(ui, state);
 
   std::vector<std::size_t> candidates =
       run_search_query(state.library.search_index, state.library.search_query,
@@ -217,7 +217,7 @@ void rebuild_library_rows(AppState& state, gui::Ui& ui) {
   state.library.rows_dirty = false;
 }
 
-void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
+void section_heading(gui::Ui& ui, AppState& state, const gui::Rect& rect,
                      const CatalogueLanguage* language, std::size_t count, std::size_t row,
                      bool pinned, HeadingInput input) {
   const std::string key = section_key(language);

@@ -25,11 +25,11 @@ GridMetrics grid_metrics(float width);
 
 // Rebuilds card_models, grid_rows and row_offsets, finds the focused card again and clears
 // rows_dirty. Card models are laid out again only where something they show changed.
-void rebuild_library_rows(AppState& state, gui::Ui& ui);
+void rebuild_library_rows(gui::Ui& ui, AppState& state);
 
 // After previews changed (cards_stale): lays out again the cards whose lines show a changed
 // preview, and the row offsets when a card's height changed. Clears cards_stale.
-void refresh_library_cards(AppState& state, gui::Ui& ui);
+void refresh_library_cards(gui::Ui& ui, AppState& state);
 
 // The key of a section: its catalogue code, or "symbols".
 std::string section_key(const CatalogueLanguage* language);
@@ -42,7 +42,7 @@ struct HeadingInput {
 
 // Draws one section heading in `rect` (screen coordinates) and folds or unfolds its section on
 // a click. `pinned` for the heading kept at the top of the view.
-void section_heading(AppState& state, gui::Ui& ui, const gui::Rect& rect,
+void section_heading(gui::Ui& ui, AppState& state, const gui::Rect& rect,
                      const CatalogueLanguage* language, std::size_t count, std::size_t row,
                      bool pinned, HeadingInput input = {});
 

@@ -64,7 +64,7 @@ void expect_full_rebuild_result(LibraryWindow& w) {
   w.runner.run_frame([&](gui::Context& ctx) {
     gui::central_panel(ctx, [&](gui::Ui& ui) {
       for (std::size_t f = 0; f < w.state.library.families.size(); ++f)
-        fresh.push_back(family_card_body(w.state, ui, f, w.state.library.card_width));
+        fresh.push_back(family_card_body(ui, w.state, f, w.state.library.card_width));
     });
   });
   ASSERT_EQ(w.state.library.card_models.size(), fresh.size());
