@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
-#include "app/library_rows.h"
+#include "app/library/library_rows.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "base/parallel.h"
 #include "fontindex/font_file.h"
 #include "gui/containers.h"
@@ -114,8 +114,10 @@ struct LibraryFixture {
   }
   // Every drawn face's preview is in (installed, a raster, or failed) and nothing waits.
   bool settled() const {
-    const PreviewFonts& p = state.preview_fonts;
-    if (state.rows_dirty || state.cards_stale || !p.pending.empty() || p.fonts_dirty) return false;
+    const PreviewFonts& p = state.preview.preview_fonts;
+    if (state.library.rows_dirty || state.library.cards_stale || !p.pending.empty() ||
+        p.fonts_dirty)
+      return false;
     return std::all_of(p.visible.begin(), p.visible.end(), [&](const FaceId& id) {
       return p.installed.contains(id) || p.rasters.contains(id) || p.failed.contains(id) ||
              p.over_budget.contains(id);
@@ -141,18 +143,18 @@ void BM_RebuildRows(benchmark::State& bench) {
   const bool cards_kept = bench.range(1) != 0;
   for (auto _ : bench) {
     double seconds = 0.0;
-    if (!cards_kept) f.state.cards_laid_out_for.reset();  // every card laid out again
+    if (!cards_kept) f.state.library.cards_laid_out_for.reset();  // every card laid out again
     f.runner.run_frame([&](gui::Context& ctx) {
       gui::central_panel(ctx, [&](gui::Ui& ui) {
         const auto start = Clock::now();
-        rebuild_library_rows(f.state, ui);
+        rebuild_library_rows(ui, f.state);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
       });
     });
     bench.SetIterationTime(seconds);
   }
-  bench.counters["rows"] = static_cast<double>(f.state.grid_rows.size());
-  bench.counters["families"] = static_cast<double>(f.state.families.size());
+  bench.counters["rows"] = static_cast<double>(f.state.library.grid_rows.size());
+  bench.counters["families"] = static_cast<double>(f.state.library.families.size());
 }
 BENCHMARK(BM_RebuildRows)
     ->ArgNames({"families", "cards_kept"})
@@ -177,11 +179,11 @@ void BM_ScrollingFrame(benchmark::State& bench) {
   for (int i = 0; i < 400; ++i) scroll_frame();
   std::uint64_t arrivals = 0;
   for (auto _ : bench) {
-    const std::uint64_t seen = f.state.preview_generation_seen;
+    const std::uint64_t seen = f.state.preview.preview_generation_seen;
     scroll_frame();
-    if (f.state.preview_generation_seen != seen) ++arrivals;
+    if (f.state.preview.preview_generation_seen != seen) ++arrivals;
   }
-  bench.counters["cards_in_view"] = static_cast<double>(f.state.visible_cards);
+  bench.counters["cards_in_view"] = static_cast<double>(f.state.library.visible_cards);
   bench.counters["preview_changes"] = static_cast<double>(arrivals);
 }
 BENCHMARK(BM_ScrollingFrame)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(800);
@@ -207,7 +209,7 @@ void BM_PreviewArrivalFrames(benchmark::State& bench) {
   bench.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0.0;
   bench.counters["frames_per_jump"] =
       static_cast<double>(frames) / static_cast<double>(bench.iterations());
-  bench.counters["families"] = static_cast<double>(f.state.families.size());
+  bench.counters["families"] = static_cast<double>(f.state.library.families.size());
 }
 BENCHMARK(BM_PreviewArrivalFrames)
     ->Arg(5000)
@@ -228,8 +230,8 @@ void BM_SearchKeystroke(benchmark::State& bench) {
   for (auto _ : bench) {
     if (typed == word.size()) {
       bench.PauseTiming();
-      f.state.search_query.clear();
-      f.state.rows_dirty = true;
+      f.state.library.search_query.clear();
+      f.state.library.rows_dirty = true;
       f.frames_until_settled();
       typed = 0;
       bench.ResumeTiming();
@@ -241,7 +243,7 @@ void BM_SearchKeystroke(benchmark::State& bench) {
     bench.SetIterationTime(ms_since(start) / 1e3);
   }
   bench.counters["slowest_keystroke_frame_ms"] = keystroke_frame;
-  bench.counters["families"] = static_cast<double>(f.state.families.size());
+  bench.counters["families"] = static_cast<double>(f.state.library.families.size());
 }
 BENCHMARK(BM_SearchKeystroke)
     ->Arg(5000)

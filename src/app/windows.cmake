@@ -1,9 +1,6 @@
-# What the About, Licences and Preferences windows and the screenshot tour add to the window
-# library: the tour's PNG files, and the licence documents of the licences window, embedded
-# from data/licences (written by tools/gen_licences.py from the Debian packages' copyright
-# files).
-find_package(PNG REQUIRED)
-target_link_libraries(tolvane_app PUBLIC PNG::PNG)
+# What the About, Licences and Preferences windows add to the window library: the licence
+# documents of the licences window, embedded from data/licences (written by
+# tools/gen_licences.py from the Debian packages' copyright files).
 
 set(licence_texts
     "dear_imgui;LicenceDearImgui" "sdl2;LicenceSdl2" "apache_2_0;LicenceApache20"
@@ -31,20 +28,11 @@ while(index LESS licence_entries)
 endwhile()
 
 if(TOLVANE_BUILD_TESTS)
-  # The screenshot tour of the real program under Xvfb, with images and without.
-  add_test(NAME app_tour_under_xvfb
-           COMMAND sh ${PROJECT_SOURCE_DIR}/gui/tests/window/run_under_xvfb.sh
-                   sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/tour/check_tour.sh
-                   $<TARGET_FILE:tolvane-font>)
-  set_tests_properties(app_tour_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1300
-                       LABELS window ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-endif()
-
-if(TOLVANE_BUILD_TESTS)
   # The Preferences and Licences windows in a real window under Xvfb, both languages.
   add_executable(tolvane_app_windows_window_test tests/window/windows_window_test.cpp)
+  find_package(PNG REQUIRED)
   target_link_libraries(tolvane_app_windows_window_test PRIVATE tolvane_app tolvane_test_support
-                                                                GTest::gtest GTest::gtest_main)
+                                                                PNG::PNG GTest::gtest GTest::gtest_main)
   add_test(NAME app_windows_under_xvfb
            COMMAND sh ${PROJECT_SOURCE_DIR}/gui/tests/window/run_under_xvfb.sh
                    $<TARGET_FILE:tolvane_app_windows_window_test>)

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "model/languages.h"
 
@@ -193,8 +192,7 @@ Result<void, std::string> save_capture_image(const std::filesystem::path& path,
   return {};
 }
 
-void handle_screenshot_events(AppState& state, gui::Context& ctx) {
-  CaptureState& capture = *state.capture;
+void handle_screenshot_events(AppState& state, CaptureState& capture, gui::Context& ctx) {
   for (const gui::Event& event : ctx.input().events()) {
     if (event.kind != gui::Event::Kind::Screenshot || !event.image) continue;
     if (capture.scene >= kCaptureSceneCount) break;  // this and later images are dropped
@@ -211,42 +209,42 @@ void handle_screenshot_events(AppState& state, gui::Context& ctx) {
   }
 }
 
-void setup_capture_scene(AppState& state) {
-  const CaptureScene& scene = capture_scenes()[state.capture->scene];
+void setup_capture_scene(AppState& state, const CaptureState& capture) {
+  const CaptureScene& scene = capture_scenes()[capture.scene];
   state.english = scene.english;
-  state.nav_view = NavView::AllFonts;
-  state.search_query.clear();
-  state.preview.reset();
-  state.about_open = false;
+  state.library.nav_view = NavView::AllFonts;
+  state.library.search_query.clear();
+  state.preview.preview.reset();
+  state.windows.about_open = false;
   switch (scene.kind) {
     case SceneKind::GridByLanguage:
     case SceneKind::GridAz:
-      state.focused_face.reset();
-      state.focused_cell.reset();
-      state.scroll_to_selection = false;
-      state.scroll_to_top = true;
-      state.sort_az = scene.kind == SceneKind::GridAz;
+      state.library.focused_face.reset();
+      state.library.focused_cell.reset();
+      state.library.scroll_to_selection = false;
+      state.library.scroll_to_top = true;
+      state.library.sort_az = scene.kind == SceneKind::GridAz;
       break;
     case SceneKind::ArabicLanguages:
     case SceneKind::ArabicGlyphs:
-      if (auto family = find_arabic_family(state.families, state.faces)) {
+      if (auto family = find_arabic_family(state.library.families, state.library.faces)) {
         select_family(state, *family);
-        if (scene.kind == SceneKind::ArabicGlyphs && state.preview) {
-          state.preview->tab = PreviewTab::Glyphs;
-          state.preview->preview_size = kSceneGlyphSize;
+        if (scene.kind == SceneKind::ArabicGlyphs && state.preview.preview) {
+          state.preview.preview->tab = PreviewTab::Glyphs;
+          state.preview.preview->preview_size = kSceneGlyphSize;
         }
       }
       break;
     case SceneKind::SymbolGlyphs: {
-      std::optional<std::size_t> family = find_webdings_family(state.families);
-      if (!family) family = find_symbol_family(state.families, state.faces);
+      std::optional<std::size_t> family = find_webdings_family(state.library.families);
+      if (!family) family = find_symbol_family(state.library.families, state.library.faces);
       if (family) {
         select_family(state, *family);
-        if (state.preview) state.preview->preview_size = kSceneGlyphSize;
+        if (state.preview.preview) state.preview.preview->preview_size = kSceneGlyphSize;
       }
       break;
     }
-    case SceneKind::About: state.about_open = true; break;
+    case SceneKind::About: state.windows.about_open = true; break;
   }
 }
 
@@ -255,28 +253,30 @@ bool glyph_map_idle(const GlyphMapState& map) {
 }
 
 bool capture_ready(const AppState& state) {
-  if (!state.preview_fonts.pending.empty() || state.preview_fonts.fonts_dirty) return false;
-  if (!state.preview) return true;
-  const PreviewState& preview = *state.preview;
+  if (!state.preview.preview_fonts.pending.empty() || state.preview.preview_fonts.fonts_dirty)
+    return false;
+  if (!state.preview.preview) return true;
+  const PreviewState& preview = *state.preview.preview;
   if (preview.loading) return false;
   if (!preview.glyph_map || preview.tab != PreviewTab::Glyphs) return true;
   return glyph_map_idle(*preview.glyph_map);
 }
 
-void capture_step(AppState& state, gui::Context& ctx, bool ready) {
-  CaptureState& capture = *state.capture;
+void capture_step(AppState& state, std::optional<CaptureState>& tour, gui::Context& ctx,
+                  bool ready) {
+  CaptureState& capture = *tour;
   const MonoTime now = state.now();
   if (capture.scene >= kCaptureSceneCount) {
     state.err(fmt::format("AMBREL_CAPTURE complete={} directory={}", kCaptureSceneCount,
                           capture.dir.string()));
     ctx.close();
-    state.capture.reset();  // the tour never restarts
+    tour.reset();  // the tour never restarts
     return;
   }
   if (now - capture.stage_started > kCaptureStageLimit) {
     state.err(fmt::format("AMBREL_CAPTURE timed_out_stage={}", capture.scene));
     ctx.close();
-    state.capture.reset();
+    tour.reset();
     return;
   }
   if (!ready) {
@@ -299,22 +299,35 @@ void capture_step(AppState& state, gui::Context& ctx, bool ready) {
   ctx.request_repaint_after(kRepaintDelaySeconds);
 }
 
-void capture_frame(AppState& state, gui::Context& ctx) {
-  handle_screenshot_events(state, ctx);
-  CaptureState& capture = *state.capture;
-  if (state.scanning) {
+void capture_frame(AppState& state, std::optional<CaptureState>& tour, gui::Context& ctx) {
+  CaptureState& capture = *tour;
+  handle_screenshot_events(state, capture, ctx);
+  if (state.scan.scanning) {
     // A cold first scan may take long: the stage clock starts when the scan is over.
     capture.stage_started = state.now();
-  } else if (!state.families.empty() && !capture.prepared && capture.scene < kCaptureSceneCount) {
-    setup_capture_scene(state);
-    state.rows_dirty = true;
+  } else if (!state.library.families.empty() && !capture.prepared &&
+             capture.scene < kCaptureSceneCount) {
+    setup_capture_scene(state, capture);
+    state.library.rows_dirty = true;
     capture.prepared = true;
     capture.stage_started = state.now();
     capture.ready_since.reset();
     ctx.request_repaint();
   }
-  const bool ready = !state.scanning && capture_ready(state);
-  capture_step(state, ctx, ready);
+  const bool ready = !state.scan.scanning && capture_ready(state);
+  capture_step(state, tour, ctx, ready);
+}
+
+std::shared_ptr<CaptureTour> start_capture_tour(AppState& state) {
+  auto tour = std::make_shared<CaptureTour>();
+  tour->capture = capture_from_env(state.env, state.now(), state.err);
+  if (tour->capture) {
+    state.end_of_frame = [tour](AppState& s, gui::Context& ctx) {
+      capture_frame(s, tour->capture, ctx);
+      return tour->capture.has_value();
+    };
+  }
+  return tour;
 }
 
 }  // namespace tolvane

@@ -1,18 +1,21 @@
 #pragma once
 
 // The screenshot tour: with AMBREL_SCREENSHOT_DIR set, the window waits for the scan, then
-// sets up fixed scenes in both interface languages and saves a screenshot of each.
+// sets up fixed scenes in both interface languages and saves a screenshot of each. The tour
+// runs as the window's end-of-frame step.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "app/line_sink.h"
+#include "app/shell/app_state.h"
+#include "app/shell/line_sink.h"
 #include "base/clock.h"
 #include "base/environment.h"
 #include "base/result.h"
@@ -23,7 +26,6 @@
 
 namespace tolvane {
 
-struct AppState;
 struct GlyphMapState;
 
 struct CaptureState {
@@ -34,6 +36,11 @@ struct CaptureState {
   bool prepared = false;
   bool screenshot_requested = false;
   bool save_images = true;  // false when AMBREL_CAPTURE_IMAGES is "0"
+};
+
+// The tour as the window's step and its starter share it; empty once the tour has ended.
+struct CaptureTour {
+  std::optional<CaptureState> capture;
 };
 
 enum class SceneKind : std::uint8_t {
@@ -65,17 +72,21 @@ inline constexpr MonoDuration kCaptureSettleTime = std::chrono::milliseconds(650
 std::optional<CaptureState> capture_from_env(const Environment& env, MonoTime now,
                                              const LineSink& err);
 
-// The tour's step of a frame, run at the end of the frame while `state.capture` is present:
-// the screenshots that arrived are saved, the next scene is set up when due, readiness is
-// judged and the tour takes one step. While the scan runs the stage clock stands still.
-void capture_frame(AppState& state, gui::Context& ctx);
+// When the state's environment asks for the tour, makes it the state's end-of-frame step. The
+// tour returned has no capture when there is none.
+std::shared_ptr<CaptureTour> start_capture_tour(AppState& state);
+
+// The tour's step of a frame, run at the end of the frame while `capture` is present: the
+// screenshots that arrived are saved, the next scene is set up when due, readiness is judged
+// and the tour takes one step. While the scan runs the stage clock stands still.
+void capture_frame(AppState& state, std::optional<CaptureState>& capture, gui::Context& ctx);
 
 // Saves the screenshots among this frame's events, each under the current scene's name, and
 // advances the tour after each; images that arrive after the last scene are dropped.
-void handle_screenshot_events(AppState& state, gui::Context& ctx);
+void handle_screenshot_events(AppState& state, CaptureState& capture, gui::Context& ctx);
 
 // Sets the interface up for the current scene the way a user would.
-void setup_capture_scene(AppState& state);
+void setup_capture_scene(AppState& state, const CaptureState& capture);
 
 // Nothing the scene shows is still loading: no preview font pending or waiting to be
 // installed, and the open preview (if any) and its character map are idle.
@@ -84,9 +95,10 @@ bool capture_ready(const AppState& state);
 // The character map is idle: not loading and no glyph page pending.
 bool glyph_map_idle(const GlyphMapState& map);
 
-// One step: the end of the tour, the stage time limit, the settling time, the screenshot or
-// the visit, and the next repaint.
-void capture_step(AppState& state, gui::Context& ctx, bool ready);
+// One step: the end of the tour (`capture` emptied), the stage time limit, the settling time,
+// the screenshot or the visit, and the next repaint.
+void capture_step(AppState& state, std::optional<CaptureState>& capture, gui::Context& ctx,
+                  bool ready);
 
 // The families the scenes open: for the Arabic scenes "amiri" (lower-cased), else "Noto Naskh
 // Arabic", else "Arabic Typesetting" (ignoring ASCII case), else the first family that supports

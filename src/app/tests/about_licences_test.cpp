@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/licences.h"
-#include "app/panels.h"
+#include "app/windows/licences.h"
+#include "app/windows/windows.h"
 #include "ui_text/text_table.h"
 #include "window_test_support.h"
 
@@ -41,7 +41,7 @@ TEST(About, VersionLine) {
 
 TEST(About, ShowsTheProductAndOpensTheLicencesWhileStayingOpen) {
   Window w;
-  w.state.about_open = true;
+  w.state.windows.about_open = true;
   frames(w, 2);
   for (const char* text :
        {"Tolvane Font", "0.1.0 r4 \u00B7 Alpha", "Font manager + font intelligence"}) {
@@ -60,8 +60,8 @@ TEST(About, ShowsTheProductAndOpensTheLicencesWhileStayingOpen) {
   ASSERT_TRUE(name.has_value());
   EXPECT_NEAR(name->rect.center().x, button->rect.center().x, 1.0f);
   click(w, *button);
-  EXPECT_TRUE(w.state.licences_open);
-  EXPECT_TRUE(w.state.about_open);
+  EXPECT_TRUE(w.state.windows.licences_open);
+  EXPECT_TRUE(w.state.windows.about_open);
   EXPECT_TRUE(find_node(w, Role::Label, kTitles[0]).has_value());
 }
 
@@ -111,7 +111,7 @@ TEST(Licences, CopyAllPutsTheJoinedDocumentsOnTheClipboard) {
   EXPECT_EQ(licences_clipboard_text(two), "A\n\na\n\nB\n\nb\nb");
 
   Window w;
-  w.state.licences_open = true;
+  w.state.windows.licences_open = true;
   frames(w, 2);
   const auto copy = find_node(w, Role::Button, "Copy all");
   ASSERT_TRUE(copy.has_value());
@@ -125,7 +125,7 @@ TEST(Licences, TitlesShownInOrderAndLeftAlignedInBothLanguages) {
   for (const bool english : {true, false}) {
     Window w;
     w.state.english = english;
-    w.state.licences_open = true;
+    w.state.windows.licences_open = true;
     frames(w, 2);
     std::vector<std::string> shown;
     for (const std::string& l : app_test::labels_of(w, Role::Label)) {
@@ -157,7 +157,7 @@ TEST(Licences, DocumentAreaHeightFollowsTheScreen) {
 
   Window w;
   w.runner.set_screen_size({1280.0f, 600.0f});
-  w.state.licences_open = true;
+  w.state.windows.licences_open = true;
   frames(w, 3);
   const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
   ASSERT_TRUE(area.has_value());
@@ -175,7 +175,7 @@ TEST(Licences, EveryDocumentCanBeReadToItsEnd) {
       Window w;
       w.runner.set_screen_size(screen);
       w.state.english = english;
-      w.state.licences_open = true;
+      w.state.windows.licences_open = true;
       frames(w, 3);
       const auto window = find_node(w, Role::Window, localized_text(TextKey::Licences, english));
       const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "gui/headless.h"
 #include "test_support/face_records.h"
 
@@ -42,8 +42,8 @@ class Window {
   void rescan() {
     auto [tx, rx] = make_unbounded_channel<WorkerMessage>();
     tx_ = std::move(tx);
-    state.worker_rx = std::move(rx);
-    state.scanning = true;
+    state.scan.worker_rx = std::move(rx);
+    state.scan.scanning = true;
   }
 
   gui::HeadlessFrame frame() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/family_card.h"
-#include "app/library_rows.h"
+#include "app/library/family_card.h"
+#include "app/library/library_rows.h"
 #include "fontindex/font_file.h"
 #include "gui/containers.h"
 #include "library_test_support.h"
@@ -63,21 +63,21 @@ void expect_full_rebuild_result(LibraryWindow& w) {
   std::vector<CardModel> fresh;
   w.runner.run_frame([&](gui::Context& ctx) {
     gui::central_panel(ctx, [&](gui::Ui& ui) {
-      for (std::size_t f = 0; f < w.state.families.size(); ++f)
-        fresh.push_back(family_card_body(w.state, ui, f, w.state.card_width));
+      for (std::size_t f = 0; f < w.state.library.families.size(); ++f)
+        fresh.push_back(family_card_body(ui, w.state, f, w.state.library.card_width));
     });
   });
-  ASSERT_EQ(w.state.card_models.size(), fresh.size());
+  ASSERT_EQ(w.state.library.card_models.size(), fresh.size());
   for (std::size_t f = 0; f < fresh.size(); ++f)
-    expect_same_cards(w.state.card_models[f], fresh[f], w.state.families[f].name);
+    expect_same_cards(w.state.library.card_models[f], fresh[f], w.state.library.families[f].name);
   float total = 0.0f;
-  for (std::size_t r = 0; r < w.state.grid_rows.size(); ++r) {
-    const GridRow::Cards* cards = w.state.grid_rows[r].cards();
+  for (std::size_t r = 0; r < w.state.library.grid_rows.size(); ++r) {
+    const GridRow::Cards* cards = w.state.library.grid_rows[r].cards();
     float tallest = 0.0f;
     if (cards != nullptr)
       for (const std::size_t f : cards->families) tallest = std::max(tallest, fresh[f].height);
     total += cards != nullptr ? 12.0f + tallest : 44.0f;
-    EXPECT_FLOAT_EQ(w.state.row_offsets.at(r), total) << r;
+    EXPECT_FLOAT_EQ(w.state.library.row_offsets.at(r), total) << r;
   }
 }
 
@@ -86,28 +86,29 @@ TEST(CardRefresh, ArrivingPreviewsLayOutOnlyTheirCards) {
   LibraryWindow w;
   w.load({"en", "ar"}, library());
   const std::size_t gamma = w.family("Gamma Grotesk");
-  w.state.card_models[gamma].height = -1.0f;  // a mark: this card must not be laid out again
+  w.state.library.card_models[gamma].height =
+      -1.0f;  // a mark: this card must not be laid out again
 
   // A font for Alpha, a failure for Beta.
   receive_preview_reply(
-      w.state.preview_fonts, w.ctx(),
+      w.state.preview.preview_fonts, w.ctx(),
       {w.representative("Alpha Sans"),
        PreviewLoad(std::in_place_type<PreviewFont>, PreviewFont{small_font(dir), 0})});
-  receive_preview_reply(w.state.preview_fonts, w.ctx(),
+  receive_preview_reply(w.state.preview.preview_fonts, w.ctx(),
                         {w.representative("Beta Naskh"), PreviewLoad(PreviewError::Invalid)});
   w.frames(3);  // the font is applied, then drawable
-  EXPECT_FALSE(w.state.cards_stale);
-  EXPECT_EQ(w.state.card_models[gamma].height, -1.0f);
-  const CardModel& alpha = w.state.card_models[w.family("Alpha Sans")];
+  EXPECT_FALSE(w.state.library.cards_stale);
+  EXPECT_EQ(w.state.library.card_models[gamma].height, -1.0f);
+  const CardModel& alpha = w.state.library.card_models[w.family("Alpha Sans")];
   ASSERT_FALSE(alpha.lines.empty());
   EXPECT_EQ(alpha.lines[0].preview_status, kPreviewInstalled);
-  const CardModel& beta = w.state.card_models[w.family("Beta Naskh")];
+  const CardModel& beta = w.state.library.card_models[w.family("Beta Naskh")];
   ASSERT_FALSE(beta.lines.empty());
   EXPECT_EQ(beta.lines[0].preview_status, static_cast<std::int16_t>(PreviewError::Invalid));
 
   // Without the mark, what the window keeps is what a full rebuild gives.
-  w.state.sample_size += 1.0f;
-  w.state.rows_dirty = true;
+  w.state.library.sample_size += 1.0f;
+  w.state.library.rows_dirty = true;
   w.frame();
   expect_full_rebuild_result(w);
 }
@@ -115,12 +116,12 @@ TEST(CardRefresh, ArrivingPreviewsLayOutOnlyTheirCards) {
 TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
   LibraryWindow w;
   w.load({"en", "ar"}, library());
-  const auto mark = [&] { w.state.card_models[0].height = -1.0f; };
-  const auto laid_out_again = [&] { return w.state.card_models[0].height != -1.0f; };
+  const auto mark = [&] { w.state.library.card_models[0].height = -1.0f; };
+  const auto laid_out_again = [&] { return w.state.library.card_models[0].height != -1.0f; };
 
   mark();
-  w.state.search_query = "delta";
-  w.state.rows_dirty = true;
+  w.state.library.search_query = "delta";
+  w.state.library.rows_dirty = true;
   w.frame();
   EXPECT_FALSE(laid_out_again());
   EXPECT_EQ(w.rows(), (std::vector<std::string>{"# en 1", "Delta Mono", "# ar 1", "Delta Mono"}));
@@ -130,16 +131,16 @@ TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
     std::function<void(AppState&)> apply;
   };
   const std::vector<Change> changes = {
-      {"sample size", [](AppState& s) { s.sample_size = 20.0f; }},
+      {"sample size", [](AppState& s) { s.library.sample_size = 20.0f; }},
       {"interface language", [](AppState& s) { s.english = false; }},
       {"profile", [](AppState& s) { s.profile.entries.pop_back(); }},
       {"sample lines", [](AppState& s) { s.profile.max_sample_lines = 1; }},
-      {"families", [](AppState& s) { ++s.library_version; }},
+      {"families", [](AppState& s) { ++s.library.library_version; }},
   };
   for (const Change& c : changes) {
     mark();
     c.apply(w.state);
-    w.state.rows_dirty = true;
+    w.state.library.rows_dirty = true;
     w.frame();
     EXPECT_TRUE(laid_out_again()) << c.name;
   }

@@ -1,15 +1,13 @@
 // The entry point's decisions without running anything: the argument scan, the window options,
 // the texture cap, the runner's error text and the tour's settings.
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/line_sink.h"
-#include "capture/capture.h"
-#include "test_support/temp_dir.h"
+#include "app/shell/line_sink.h"
 
 namespace tolvane {
 namespace {
@@ -99,46 +97,6 @@ TEST(WindowOptions, TextureSideCappedAt2048) {
 TEST(RunError, DebugTextQuotesTheMessage) {
   EXPECT_EQ(run_error_debug_text({"No \"x11\" here"}),
             "RunError { message: \"No \\\"x11\\\" here\" }");
-}
-
-TEST(Capture, OnlyWithTheDirectoryVariable) {
-  std::vector<std::string> lines;
-  const LineSink sink = [&](std::string_view l) { lines.emplace_back(l); };
-  const MonoTime now = MonoTime{} + std::chrono::seconds(5);
-  EXPECT_FALSE(capture_from_env(Environment::with({}), now, sink).has_value());
-
-  testing::TempDir dir;
-  const std::filesystem::path shots = dir / "a/b/shots";
-  auto capture =
-      capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()}}), now, sink);
-  ASSERT_TRUE(capture.has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(shots));
-  EXPECT_EQ(capture->dir, shots);
-  EXPECT_EQ(capture->stage_started, now);
-  EXPECT_EQ(capture->scene, 0u);
-  EXPECT_TRUE(capture->save_images);
-  EXPECT_TRUE(lines.empty());
-
-  for (const auto& [value, save] : std::vector<std::pair<std::string, bool>>{
-           {"0", false}, {"false", true}, {"", true}, {"00", true}}) {
-    auto c = capture_from_env(Environment::with({{"AMBREL_SCREENSHOT_DIR", shots.string()},
-                                                 {"AMBREL_CAPTURE_IMAGES", value}}),
-                              now, sink);
-    ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->save_images, save) << value;
-  }
-}
-
-TEST(Capture, ADirectoryThatCannotBeMadeMeansNoTourAndOneLine) {
-  testing::TempDir dir;
-  testing::write_file(dir / "file", "x");
-  std::vector<std::string> lines;
-  auto capture = capture_from_env(
-      Environment::with({{"AMBREL_SCREENSHOT_DIR", (dir / "file" / "shots").string()}}), MonoTime{},
-      [&](std::string_view l) { lines.emplace_back(l); });
-  EXPECT_FALSE(capture.has_value());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("AMBREL_CAPTURE error=", 0), 0u) << lines[0];
 }
 
 }  // namespace

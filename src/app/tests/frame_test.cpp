@@ -1,13 +1,13 @@
 // The per-frame update driven by scripted index messages: message handling, the re-detection
 // result, the shortcuts, the notice, select_family and the start-up trace.
 
-#include "app/frame.h"
+#include "app/shell/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/notice.h"
+#include "app/shell/notice.h"
 #include "app_test_support.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"
@@ -52,18 +52,18 @@ TEST(AppState, StartsEmptyInEnglishOnAllFonts) {
   EXPECT_TRUE(s.profile.entries.empty());
   EXPECT_EQ(s.profile.max_sample_lines, 4);
   EXPECT_TRUE(s.english);
-  EXPECT_EQ(s.nav_view, NavView::AllFonts);
-  EXPECT_TRUE(s.scanning);
-  EXPECT_TRUE(s.rows_dirty);
-  EXPECT_FALSE(s.startup_data_ready);
-  EXPECT_FALSE(s.startup_profile_taken);
-  EXPECT_FALSE(s.show_system_private_fonts);
-  EXPECT_EQ(s.sample_size, 16.0f);
-  EXPECT_FALSE(s.splash.has_value());
-  EXPECT_FALSE(s.capture.has_value());
-  EXPECT_FALSE(s.trace_startup);
-  EXPECT_TRUE(s.search_index.items.empty());
-  EXPECT_EQ(s.started_at, w.clock.now());
+  EXPECT_EQ(s.library.nav_view, NavView::AllFonts);
+  EXPECT_TRUE(s.scan.scanning);
+  EXPECT_TRUE(s.library.rows_dirty);
+  EXPECT_FALSE(s.scan.startup_data_ready);
+  EXPECT_FALSE(s.scan.startup_profile_taken);
+  EXPECT_FALSE(s.library.show_system_private_fonts);
+  EXPECT_EQ(s.library.sample_size, 16.0f);
+  EXPECT_FALSE(s.startup.splash.has_value());
+  EXPECT_FALSE(s.end_of_frame);
+  EXPECT_FALSE(s.startup.trace_startup);
+  EXPECT_TRUE(s.library.search_index.items.empty());
+  EXPECT_EQ(s.startup.started_at, w.clock.now());
 }
 
 TEST(AppState, TraceSwitchIsExactlyOne) {
@@ -99,11 +99,11 @@ TEST(IndexMessages, SixteenPerFrameTheRestNext) {
   Window w;
   for (std::uint64_t i = 1; i <= 17; ++i) w.send(Progress{i, 100, 0});
   w.frame();
-  EXPECT_EQ(w.state.scan_processed, 16u);
-  EXPECT_TRUE(w.state.scanning);
+  EXPECT_EQ(w.state.scan.scan_processed, 16u);
+  EXPECT_TRUE(w.state.scan.scanning);
   w.frame();
-  EXPECT_EQ(w.state.scan_processed, 17u);
-  EXPECT_EQ(w.state.scan_total, 100u);
+  EXPECT_EQ(w.state.scan.scan_processed, 17u);
+  EXPECT_EQ(w.state.scan.scan_total, 100u);
 }
 
 TEST(IndexMessages, EndOfTheScanKeepsTheLibrary) {
@@ -111,8 +111,8 @@ TEST(IndexMessages, EndOfTheScanKeepsTheLibrary) {
   w.send(library({face("Alpha")}));
   w.end_scan();
   w.frame();
-  EXPECT_FALSE(w.state.scanning);
-  EXPECT_EQ(w.state.faces.size(), 1u);
+  EXPECT_FALSE(w.state.scan.scanning);
+  EXPECT_EQ(w.state.library.faces.size(), 1u);
 }
 
 TEST(IndexMessages, AnUnchangedFinalLibraryKeepsTheModel) {
@@ -120,16 +120,16 @@ TEST(IndexMessages, AnUnchangedFinalLibraryKeepsTheModel) {
   const std::vector<FaceRecord> faces = {face("Zeta", "Regular", 1), face("Alpha", "Bold", 2)};
   w.send(library(faces, 1));
   w.frame();
-  const std::uint64_t version = w.state.library_version;
-  const std::vector<FaceRecord> sorted = w.state.faces;
+  const std::uint64_t version = w.state.library.library_version;
+  const std::vector<FaceRecord> sorted = w.state.library.faces;
   FaceLibrary again = library(faces, 3, std::string("limit warning"));
   again.unchanged = true;
   w.send(std::move(again));
   w.frame();
-  EXPECT_EQ(w.state.library_version, version);
-  EXPECT_EQ(w.state.faces, sorted);
-  EXPECT_EQ(w.state.families.size(), 2u);
-  EXPECT_EQ(w.state.scan_skipped, 3u);
+  EXPECT_EQ(w.state.library.library_version, version);
+  EXPECT_EQ(w.state.library.faces, sorted);
+  EXPECT_EQ(w.state.library.families.size(), 2u);
+  EXPECT_EQ(w.state.scan.scan_skipped, 3u);
   EXPECT_EQ(w.state.notice, "limit warning");
 }
 
@@ -140,15 +140,15 @@ TEST(IndexMessages, FaceLibrarySortsIndexesAndGroups) {
                  7, std::string("cache warning")));
   w.frame();
   const AppState& s = w.state;
-  EXPECT_EQ(names_of(s.faces), (std::vector<std::string>{"alpha Regular", "Beta Bold",
-                                                         "Beta Regular", "Zeta Regular"}));
-  ASSERT_EQ(s.families.size(), 3u);
-  EXPECT_EQ(s.families[1].name, "Beta");
-  EXPECT_EQ(s.search_index.items.size(), 4u);
-  EXPECT_EQ(s.scan_skipped, 7u);
+  EXPECT_EQ(names_of(s.library.faces), (std::vector<std::string>{"alpha Regular", "Beta Bold",
+                                                                 "Beta Regular", "Zeta Regular"}));
+  ASSERT_EQ(s.library.families.size(), 3u);
+  EXPECT_EQ(s.library.families[1].name, "Beta");
+  EXPECT_EQ(s.library.search_index.items.size(), 4u);
+  EXPECT_EQ(s.scan.scan_skipped, 7u);
   // The rows are marked and rebuilt in the same frame.
-  EXPECT_FALSE(s.rows_dirty);
-  EXPECT_EQ(s.card_models.size(), 3u);
+  EXPECT_FALSE(s.library.rows_dirty);
+  EXPECT_EQ(s.library.card_models.size(), 3u);
   EXPECT_EQ(s.notice, "cache warning");
 }
 
@@ -156,15 +156,15 @@ TEST(IndexMessages, FocusMovesToTheFamilysRepresentative) {
   Window w;
   w.send(library({face("Beta", "Bold", 2)}));
   w.frame();
-  w.state.focused_face = w.state.faces[0].id;
+  w.state.library.focused_face = w.state.library.faces[0].id;
   w.send(library({face("Beta", "Bold", 2), face("Beta", "Regular", 3)}));
   w.frame();
-  ASSERT_TRUE(w.state.focused_face.has_value());
-  EXPECT_EQ(w.state.focused_face->sha256[0], 3);  // Regular represents the family now
+  ASSERT_TRUE(w.state.library.focused_face.has_value());
+  EXPECT_EQ(w.state.library.focused_face->sha256[0], 3);  // Regular represents the family now
 
   w.send(library({face("Gamma", "Regular", 5)}));
   w.frame();
-  EXPECT_FALSE(w.state.focused_face.has_value());
+  EXPECT_FALSE(w.state.library.focused_face.has_value());
 }
 
 TEST(IndexMessages, OpenPreviewFollowsItsFaceOrClosesWhenItLeaves) {
@@ -172,33 +172,33 @@ TEST(IndexMessages, OpenPreviewFollowsItsFaceOrClosesWhenItLeaves) {
   w.send(library({face("Beta", "Regular", 2)}));
   w.frame();
   select_family(w.state, 0);
-  ASSERT_TRUE(w.state.preview.has_value());
+  ASSERT_TRUE(w.state.preview.preview.has_value());
 
   w.send(library({face("Alpha", "Regular", 1), face("Beta", "Regular", 2)}));
   w.frame();
-  ASSERT_TRUE(w.state.preview.has_value());
-  EXPECT_EQ(w.state.preview->family, 1u);
-  EXPECT_EQ(w.state.preview->face, 1u);
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  EXPECT_EQ(w.state.preview.preview->family, 1u);
+  EXPECT_EQ(w.state.preview.preview->face, 1u);
 
   w.send(library({face("Alpha", "Regular", 1)}));
   w.frame();
-  EXPECT_FALSE(w.state.preview.has_value());
-  EXPECT_FALSE(w.state.focused_face.has_value());
+  EXPECT_FALSE(w.state.preview.preview.has_value());
+  EXPECT_FALSE(w.state.library.focused_face.has_value());
 }
 
 TEST(IndexMessages, PreviewOfAFaceHiddenByThePrivateFontPreferenceCloses) {
   Window w;
-  w.state.show_system_private_fonts = true;
+  w.state.library.show_system_private_fonts = true;
   w.send(library({face(".Hidden", "Regular", 2), face("Open", "Regular", 3)}));
   w.frame();
-  ASSERT_EQ(w.state.families.size(), 2u);
+  ASSERT_EQ(w.state.library.families.size(), 2u);
   select_family(w.state, 0);
-  ASSERT_TRUE(w.state.preview.has_value());
-  w.state.show_system_private_fonts = false;
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  w.state.library.show_system_private_fonts = false;
   w.send(library({face(".Hidden", "Regular", 2), face("Open", "Regular", 3)}));
   w.frame();
-  EXPECT_EQ(w.state.families.size(), 1u);
-  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_EQ(w.state.library.families.size(), 1u);
+  EXPECT_FALSE(w.state.preview.preview.has_value());
 }
 
 TEST(IndexMessages, EmptyLibraryEmptiesTheGrid) {
@@ -206,8 +206,8 @@ TEST(IndexMessages, EmptyLibraryEmptiesTheGrid) {
   w.send(library({face("Alpha")}));
   w.send(library({}));
   w.frame();
-  EXPECT_TRUE(w.state.faces.empty());
-  EXPECT_TRUE(w.state.families.empty());
+  EXPECT_TRUE(w.state.library.faces.empty());
+  EXPECT_TRUE(w.state.library.families.empty());
 }
 
 TEST(IndexMessages, LaterStartupDataKeepsTheProfileButTakesLanguagesAndDirectory) {
@@ -215,7 +215,7 @@ TEST(IndexMessages, LaterStartupDataKeepsTheProfileButTakesLanguagesAndDirectory
   Window w;
   w.send(startup({"ar", "en"}, dir.path()));
   w.frame();
-  EXPECT_TRUE(w.state.startup_data_ready);
+  EXPECT_TRUE(w.state.scan.startup_data_ready);
   EXPECT_EQ(w.state.profile.entries.size(), 2u);
   w.state.profile.entries.pop_back();  // an edit in Preferences
 
@@ -223,9 +223,9 @@ TEST(IndexMessages, LaterStartupDataKeepsTheProfileButTakesLanguagesAndDirectory
   w.frame();
   ASSERT_EQ(w.state.profile.entries.size(), 1u);
   EXPECT_EQ(w.state.profile.entries[0].code, "ar");
-  ASSERT_EQ(w.state.detected_languages.size(), 1u);
-  EXPECT_EQ(w.state.detected_languages[0].code, "fr");
-  EXPECT_FALSE(w.state.data_dir.has_value());
+  ASSERT_EQ(w.state.scan.detected_languages.size(), 1u);
+  EXPECT_EQ(w.state.scan.detected_languages[0].code, "fr");
+  EXPECT_FALSE(w.state.scan.data_dir.has_value());
 }
 
 TEST(IndexMessages, StartupDataLoadsThePreferenceOrReportsIt) {
@@ -234,7 +234,7 @@ TEST(IndexMessages, StartupDataLoadsThePreferenceOrReportsIt) {
   Window w;
   w.send(startup({"en"}, dir.path()));
   w.frame();
-  EXPECT_TRUE(w.state.show_system_private_fonts);
+  EXPECT_TRUE(w.state.library.show_system_private_fonts);
   EXPECT_FALSE(w.state.notice.has_value());
 
   testing::TempDir bad;
@@ -243,9 +243,9 @@ TEST(IndexMessages, StartupDataLoadsThePreferenceOrReportsIt) {
   v.send(startup({"en"}, bad.path()));
   v.send(Progress{1, 1, 0});  // later messages of the frame still run
   v.frame();
-  EXPECT_FALSE(v.state.show_system_private_fonts);
+  EXPECT_FALSE(v.state.library.show_system_private_fonts);
   EXPECT_TRUE(v.state.notice.has_value());
-  EXPECT_EQ(v.state.scan_processed, 1u);
+  EXPECT_EQ(v.state.scan.scan_processed, 1u);
 }
 
 // A failed start, a Rescan, then a profile edit: the saved profile is loaded by the Rescan's
@@ -260,9 +260,9 @@ TEST(IndexMessages, FailedStartThenRescanTakesTheSavedProfile) {
   Window w;
   w.send(ScanFailed{"Cannot start the font scan: no threads"});
   w.frame();
-  EXPECT_TRUE(w.state.startup_data_ready);
-  EXPECT_FALSE(w.state.scanning);
-  EXPECT_FALSE(w.state.startup_profile_taken);
+  EXPECT_TRUE(w.state.scan.startup_data_ready);
+  EXPECT_FALSE(w.state.scan.scanning);
+  EXPECT_FALSE(w.state.scan.startup_profile_taken);
   EXPECT_EQ(w.state.notice, "Cannot start the font scan: no threads");
 
   // Before any start-up data, an edit is not saved anywhere.
@@ -279,14 +279,14 @@ TEST(IndexMessages, FailedStartThenRescanTakesTheSavedProfile) {
   w.frame();
   ASSERT_EQ(w.state.profile.entries.size(), 1u);
   EXPECT_EQ(w.state.profile.entries[0].code, "de");
-  EXPECT_TRUE(w.state.show_system_private_fonts);
+  EXPECT_TRUE(w.state.library.show_system_private_fonts);
 
   // The edit: a re-detection merged into the profile is saved with it.
   auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
-  w.state.redetect_rx = std::move(rx);
+  w.state.scan.redetect_rx = std::move(rx);
   tx.send(DetectedLanguages{{"fr", DetectionSource::Os}});
   w.frame();
-  EXPECT_FALSE(w.state.redetect_rx.has_value());
+  EXPECT_FALSE(w.state.scan.redetect_rx.has_value());
   ASSERT_EQ(w.state.profile.entries.size(), 2u);
   auto reloaded = load_profile(dir.path(), {});
   ASSERT_TRUE(reloaded);
@@ -296,27 +296,27 @@ TEST(IndexMessages, FailedStartThenRescanTakesTheSavedProfile) {
 TEST(Redetection, NothingYetWaitsAndAVanishedThreadIsDropped) {
   Window w;
   auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
-  w.state.redetect_rx = std::move(rx);
+  w.state.scan.redetect_rx = std::move(rx);
   w.frame();
-  EXPECT_TRUE(w.state.redetect_rx.has_value());
+  EXPECT_TRUE(w.state.scan.redetect_rx.has_value());
   tx = Sender<DetectedLanguages>();
   w.frame();
-  EXPECT_FALSE(w.state.redetect_rx.has_value());
+  EXPECT_FALSE(w.state.scan.redetect_rx.has_value());
   EXPECT_TRUE(w.state.profile.entries.empty());
 }
 
 TEST(Shortcuts, EscapeClosesThePreviewAndScrollsToTheSelection) {
   Window w;
   // A view without cards: the grid, which serves the request, leaves it for the test to see.
-  w.state.nav_view = NavView::SymbolsLegacy;
+  w.state.library.nav_view = NavView::SymbolsLegacy;
   w.send(library({face("Alpha")}));
   w.frame();
   select_family(w.state, 0);
-  w.state.scroll_to_selection = false;
+  w.state.library.scroll_to_selection = false;
   w.runner.key(gui::Key::Escape);
   w.frame();
-  EXPECT_FALSE(w.state.preview.has_value());
-  EXPECT_TRUE(w.state.scroll_to_selection);
+  EXPECT_FALSE(w.state.preview.preview.has_value());
+  EXPECT_TRUE(w.state.library.scroll_to_selection);
 }
 
 TEST(Notice, ANewerErrorReplacesTheOlderOne) {
@@ -393,24 +393,24 @@ TEST(SelectFamily, OpensOnTheTabTheFaceCanShow) {
   w.send(library({with_language(face("Amiri", "Regular", 2), "ar", "Arab"), symbol,
                   face("Plain", "Regular", 6)}));
   w.frame();
-  ASSERT_EQ(w.state.families.size(), 3u);
+  ASSERT_EQ(w.state.library.families.size(), 3u);
 
   select_family(w.state, 3);
-  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_FALSE(w.state.preview.preview.has_value());
 
   select_family(w.state, 0);
-  ASSERT_TRUE(w.state.preview.has_value());
-  EXPECT_EQ(w.state.preview->tab, PreviewTab::Languages);
-  EXPECT_EQ(w.state.preview->preview_size, 32.0f);
-  EXPECT_FALSE(w.state.preview->loading);
-  EXPECT_TRUE(w.state.preview->custom_text.empty());
-  EXPECT_EQ(w.state.focused_face, w.state.faces[w.state.preview->face].id);
-  EXPECT_TRUE(w.state.scroll_to_selection);
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  EXPECT_EQ(w.state.preview.preview->tab, PreviewTab::Languages);
+  EXPECT_EQ(w.state.preview.preview->preview_size, 32.0f);
+  EXPECT_FALSE(w.state.preview.preview->loading);
+  EXPECT_TRUE(w.state.preview.preview->custom_text.empty());
+  EXPECT_EQ(w.state.library.focused_face, w.state.library.faces[w.state.preview.preview->face].id);
+  EXPECT_TRUE(w.state.library.scroll_to_selection);
 
   select_family(w.state, 1);
-  EXPECT_EQ(w.state.preview->tab, PreviewTab::Glyphs);  // symbol map
+  EXPECT_EQ(w.state.preview.preview->tab, PreviewTab::Glyphs);  // symbol map
   select_family(w.state, 2);
-  EXPECT_EQ(w.state.preview->tab, PreviewTab::Glyphs);  // no preview language
+  EXPECT_EQ(w.state.preview.preview->tab, PreviewTab::Glyphs);  // no preview language
 }
 
 TEST(PreviewPanel, WidthIsAShareOfWhatIsLeftClamped) {
@@ -421,9 +421,9 @@ TEST(PreviewPanel, WidthIsAShareOfWhatIsLeftClamped) {
 
 TEST(StartupTrace, LinesExactly) {
   Window w(kTraced);
-  ASSERT_TRUE(w.state.trace_startup);
+  ASSERT_TRUE(w.state.startup.trace_startup);
   // A view without cards: the program becomes interactive when the scan ends.
-  w.state.nav_view = NavView::SymbolsLegacy;
+  w.state.library.nav_view = NavView::SymbolsLegacy;
   w.clock.advance(123ms + 900us);
   w.frame();
   ASSERT_EQ(w.lines.size(), 1u);
@@ -478,7 +478,7 @@ TEST(StartupTrace, WithoutFontsNoLibraryLineAndInteractiveWhenTheScanEnds) {
   w.send(startup({"en"}));
   w.frame();
   EXPECT_EQ(w.lines.size(), 1u);  // still scanning, no cards
-  EXPECT_FALSE(w.state.interactive_reported);
+  EXPECT_FALSE(w.state.startup.interactive_reported);
   w.end_scan();
   w.frame();
   w.frame();
@@ -493,38 +493,38 @@ TEST(StartupTrace, SilentWithoutTheSwitchButStillMarksTheMoments) {
   w.end_scan();
   w.frame();
   EXPECT_TRUE(w.lines.empty());
-  EXPECT_TRUE(w.state.first_frame_ms.has_value());
-  EXPECT_TRUE(w.state.interactive_reported);
-  EXPECT_FALSE(w.state.library_reported);
+  EXPECT_TRUE(w.state.startup.first_frame_ms.has_value());
+  EXPECT_TRUE(w.state.startup.interactive_reported);
+  EXPECT_FALSE(w.state.startup.library_reported);
 }
 
 TEST(StartupTrace, InteractiveWaitsForTheSplash) {
   Window w(kTraced);
-  w.state.splash = startup_splash(w.state.env);
+  w.state.startup.splash = startup_splash(w.state.env);
   w.frame();
   w.send(startup({"ar"}));
   w.end_scan();
   w.clock.advance(100ms);
   w.frame();  // the splash fades from here
-  EXPECT_FALSE(w.state.interactive_reported);
-  EXPECT_EQ(w.state.detected_languages.size(), 1u);
+  EXPECT_FALSE(w.state.startup.interactive_reported);
+  EXPECT_EQ(w.state.scan.detected_languages.size(), 1u);
   w.clock.advance(400ms);
   w.frame();
-  EXPECT_FALSE(w.state.splash.has_value());
-  EXPECT_TRUE(w.state.interactive_reported);
+  EXPECT_FALSE(w.state.startup.splash.has_value());
+  EXPECT_TRUE(w.state.startup.interactive_reported);
   EXPECT_EQ(w.lines.back(), "AMBREL_STARTUP interactive_ms=500");
 }
 
 TEST(DetectedNames, CatalogueNamesInTheInterfaceLanguage) {
   Window w;
-  w.state.detected_languages = {
+  w.state.scan.detected_languages = {
       {"ar", DetectionSource::Os}, {"xx", DetectionSource::Os}, {"en", DetectionSource::Os}};
   EXPECT_EQ(detected_language_names(w.state), "Arabic \u00B7 English");
   w.state.english = false;
   const std::string arabic = detected_language_names(w.state);
   EXPECT_NE(arabic.find(" \u00B7 "), std::string::npos);
   EXPECT_EQ(arabic.find("Arabic"), std::string::npos);
-  w.state.detected_languages.clear();
+  w.state.scan.detected_languages.clear();
   EXPECT_EQ(detected_language_names(w.state), "");
 }
 
@@ -541,45 +541,45 @@ using namespace std::chrono_literals;
 // drops it from the state.
 TEST(Splash, HoldsFadesAndIsDroppedWithItsOverlay) {
   Window w;
-  w.state.splash = startup_splash(w.state.env);
+  w.state.startup.splash = startup_splash(w.state.env);
   const std::string_view detecting = localized_text(TextKey::DetectingLanguages, true);
   w.frame();
   EXPECT_NE(w.ctx().find_access(gui::Role::Label, detecting), nullptr);
   w.clock.advance(1399ms);
   w.frame();
-  ASSERT_TRUE(w.state.splash.has_value());
-  EXPECT_FALSE(w.state.splash->fade_from.has_value());
+  ASSERT_TRUE(w.state.startup.splash.has_value());
+  EXPECT_FALSE(w.state.startup.splash->fade_from.has_value());
   w.clock.advance(350ms);  // 1.749 s: the last moment of the fade
   w.frame();
-  EXPECT_TRUE(w.state.splash.has_value());
+  EXPECT_TRUE(w.state.startup.splash.has_value());
   w.clock.advance(1ms);
   w.frame();
-  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_FALSE(w.state.startup.splash.has_value());
   EXPECT_EQ(w.ctx().find_access(gui::Role::Label, detecting), nullptr);
 }
 
 TEST(Splash, TheStartupDataStartsTheFadeAndNamesTheLanguages) {
   Window w;
-  w.state.splash = startup_splash(w.state.env);
+  w.state.startup.splash = startup_splash(w.state.env);
   w.frame();
   w.clock.advance(500ms);
   StartupData data;
   data.detected = {{"ar", DetectionSource::Os}, {"en", DetectionSource::Locale}};
   w.send(std::move(data));
   w.frame();
-  ASSERT_TRUE(w.state.splash.has_value());
-  EXPECT_EQ(w.state.splash->fade_from, w.clock.now());
+  ASSERT_TRUE(w.state.startup.splash.has_value());
+  EXPECT_EQ(w.state.startup.splash->fade_from, w.clock.now());
   EXPECT_NE(w.ctx().find_access(gui::Role::Label, "Arabic \u00B7 English"), nullptr);
   w.clock.advance(350ms);
   w.frame();
-  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_FALSE(w.state.startup.splash.has_value());
 }
 
 TEST(Splash, OffWithTheSwitchFromTheFirstFrame) {
   Window w;
-  w.state.splash = startup_splash(Environment::with({{"WEXO_NO_SPLASH", "1"}}));
+  w.state.startup.splash = startup_splash(Environment::with({{"WEXO_NO_SPLASH", "1"}}));
   w.frame();
-  EXPECT_FALSE(w.state.splash.has_value());
+  EXPECT_FALSE(w.state.startup.splash.has_value());
   EXPECT_EQ(
       w.ctx().find_access(gui::Role::Label, localized_text(TextKey::DetectingLanguages, true)),
       nullptr);

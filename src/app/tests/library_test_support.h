@@ -58,7 +58,7 @@ class LibraryWindow : public app_test::Window {
   explicit LibraryWindow(gui::Vec2 screen = {1280.0f, 800.0f})
       : app_test::Window(Environment::Variables{{"WEXO_NO_SPLASH", "1"}}) {
     runner.set_screen_size(screen);
-    state.preview_fonts = init_preview_fonts(ctx(), idle.spawn());
+    state.preview.preview_fonts = init_preview_fonts(ctx(), idle.spawn());
   }
 
   // Start-up data with the profile, the face library, the end of the scan and two frames.
@@ -117,7 +117,7 @@ class LibraryWindow : public app_test::Window {
   // The family names of the grid's rows: a heading as "# code count", a card row as its names.
   std::vector<std::string> rows() {
     std::vector<std::string> out;
-    for (const GridRow& row : state.grid_rows) {
+    for (const GridRow& row : state.library.grid_rows) {
       if (const GridRow::Header* h = row.header()) {
         out.push_back("# " + std::string(h->language ? h->language->code : "symbols") + " " +
                       std::to_string(h->count));
@@ -125,7 +125,7 @@ class LibraryWindow : public app_test::Window {
         std::string line;
         for (const std::size_t f : row.cards()->families) {
           if (!line.empty()) line += ", ";
-          line += state.families[f].name;
+          line += state.library.families[f].name;
         }
         out.push_back(line);
       }
@@ -134,22 +134,22 @@ class LibraryWindow : public app_test::Window {
   }
 
   std::size_t family(std::string_view name) {
-    for (std::size_t i = 0; i < state.families.size(); ++i) {
-      if (state.families[i].name == name) return i;
+    for (std::size_t i = 0; i < state.library.families.size(); ++i) {
+      if (state.library.families[i].name == name) return i;
     }
     ADD_FAILURE() << "no family " << name;
     return 0;
   }
 
   FaceId representative(std::string_view name) {
-    return state.faces[state.families[family(name)].representative].id;
+    return state.library.faces[state.library.families[family(name)].representative].id;
   }
 
   IdleLoader idle;
 
  private:
   bool is_family_name(std::string_view label) const {
-    return std::any_of(state.families.begin(), state.families.end(),
+    return std::any_of(state.library.families.begin(), state.library.families.end(),
                        [&](const Family& f) { return f.name == label; });
   }
 };

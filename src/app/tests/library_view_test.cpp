@@ -2,16 +2,17 @@
 // sort order, folded sections, the cards' chips and tooltips, the keyboard navigation, the
 // mirrored Arabic layout, the navigation panel, the bars and the skipped-files list.
 
+#include "app/library/library_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/bars.h"
-#include "app/family_card.h"
-#include "app/family_grid.h"
-#include "app/keyboard_navigation.h"
-#include "app/library_rows.h"
+#include "app/library/family_card.h"
+#include "app/library/family_grid.h"
+#include "app/library/keyboard_navigation.h"
+#include "app/library/library_rows.h"
 #include "library_test_support.h"
 #include "ui_text/text_table.h"
 
@@ -43,21 +44,22 @@ std::vector<FaceRecord> library() {
 struct Library : ::testing::Test {
   void SetUp() override {
     w.load({"ar", "en"}, library());
-    ASSERT_EQ(w.state.grid_columns, 3u);
+    ASSERT_EQ(w.state.library.grid_columns, 3u);
   }
   void view(NavView v, bool az) {
-    w.state.nav_view = v;
-    w.state.sort_az = az;
-    w.state.rows_dirty = true;
+    w.state.library.nav_view = v;
+    w.state.library.sort_az = az;
+    w.state.library.rows_dirty = true;
     w.frame();
   }
   std::vector<std::string> chip_labels(std::string_view family) {
     std::vector<std::string> out;
-    for (const PlacedChip& c : w.state.card_models[w.family(family)].chips) out.push_back(c.label);
+    for (const PlacedChip& c : w.state.library.card_models[w.family(family)].chips)
+      out.push_back(c.label);
     return out;
   }
   const PlacedChip* chip(std::string_view family, std::string_view label) {
-    for (const PlacedChip& c : w.state.card_models[w.family(family)].chips) {
+    for (const PlacedChip& c : w.state.library.card_models[w.family(family)].chips) {
       if (c.label == label) return &c;
     }
     return nullptr;
@@ -95,12 +97,12 @@ TEST_F(Library, RowsOfEveryViewAndSortOrder) {
   for (const Case& c : cases) {
     view(c.view, c.az);
     EXPECT_EQ(w.rows(), c.rows) << static_cast<int>(c.view) << " az " << c.az;
-    EXPECT_EQ(w.state.row_offsets.size(), w.state.grid_rows.size());
+    EXPECT_EQ(w.state.library.row_offsets.size(), w.state.library.grid_rows.size());
   }
 }
 
 TEST_F(Library, SearchInAToZIsInNameOrder) {
-  w.state.search_query = "a";
+  w.state.library.search_query = "a";
   view(NavView::AllFonts, true);
   Rows rows = w.rows();
   ASSERT_FALSE(rows.empty());
@@ -120,11 +122,12 @@ TEST_F(Library, FoldingKeepsTheHeadingAndItsCount) {
   EXPECT_FALSE(folded->selected);
 
   // Every section folded: the offsets are those of 44 px headings alone.
-  for (const char* key : {"en", "de", "fr", "symbols"}) w.state.collapsed_sections.insert(key);
-  w.state.rows_dirty = true;
+  for (const char* key : {"en", "de", "fr", "symbols"})
+    w.state.library.collapsed_sections.insert(key);
+  w.state.library.rows_dirty = true;
   w.frame();
-  ASSERT_EQ(w.state.row_offsets.size(), 5u);
-  EXPECT_FLOAT_EQ(w.state.row_offsets.back(), 5 * 44.0f);
+  ASSERT_EQ(w.state.library.row_offsets.size(), 5u);
+  EXPECT_FLOAT_EQ(w.state.library.row_offsets.back(), 5 * 44.0f);
   EXPECT_EQ(w.node(gui::Role::Button, "\u25B8  Symbols & legacy — 1 family")->selected, false);
 }
 
@@ -142,19 +145,19 @@ TEST_F(Library, CardChipsAndTooltips) {
 
   // Outside the profile: the face's own language, marked as such.
   EXPECT_EQ(chip_labels("Gamma Grotesk"), (Rows{"1 style", "DE", "not in your languages"}));
-  EXPECT_TRUE(w.state.card_models[w.family("Gamma Grotesk")].lines.at(0).not_in_profile);
+  EXPECT_TRUE(w.state.library.card_models[w.family("Gamma Grotesk")].lines.at(0).not_in_profile);
 
-  const CardModel& zed = w.state.card_models[w.family("Zed Dingbats")];
+  const CardModel& zed = w.state.library.card_models[w.family("Zed Dingbats")];
   EXPECT_EQ(chip_labels("Zed Dingbats"), (Rows{"1 style", "Symbols"}));
   ASSERT_TRUE(zed.raster_rect.has_value());
   EXPECT_FLOAT_EQ(zed.raster_rect->width(), 4.0f * zed.raster_rect->height());
   EXPECT_TRUE(zed.lines.empty());
 
   // The loader never answers: every line waits for its font and is tall enough for a sample.
-  const CardModel& alpha = w.state.card_models[w.family("Alpha Sans")];
+  const CardModel& alpha = w.state.library.card_models[w.family("Alpha Sans")];
   ASSERT_EQ(alpha.lines.size(), 1u);
   EXPECT_TRUE(alpha.lines[0].text.empty());
-  EXPECT_GE(alpha.lines[0].rect.height(), 2 * w.state.sample_size + 8 + 2);
+  EXPECT_GE(alpha.lines[0].rect.height(), 2 * w.state.library.sample_size + 8 + 2);
   EXPECT_NE(w.node(gui::Role::Label, "Loading preview…"), nullptr);
 }
 
@@ -174,39 +177,40 @@ TEST_F(Library, ChipTooltipShowsOnHover) {
 
 TEST_F(Library, ClickSelectsDoubleClickOpens) {
   w.click(gui::Role::Button, "Copy Serif");
-  EXPECT_EQ(w.state.focused_face, w.representative("Copy Serif"));
-  ASSERT_TRUE(w.state.focused_cell.has_value());
+  EXPECT_EQ(w.state.library.focused_face, w.representative("Copy Serif"));
+  ASSERT_TRUE(w.state.library.focused_cell.has_value());
   EXPECT_TRUE(w.node(gui::Role::Button, "Copy Serif")->selected);
-  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_FALSE(w.state.preview.preview.has_value());
   const gui::Vec2 at = w.node(gui::Role::Button, "Copy Serif")->rect.center();
   w.runner.click(at);
   w.runner.click(at);
   w.frame();
-  ASSERT_TRUE(w.state.preview.has_value());
-  EXPECT_EQ(w.state.preview->family, w.family("Copy Serif"));
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  EXPECT_EQ(w.state.preview.preview->family, w.family("Copy Serif"));
 }
 
 TEST_F(Library, FocusFollowsTheFaceAndIsDroppedWithIt) {
   // The family in its second section keeps the focus there through a rebuild.
-  w.state.focused_face = w.representative("Alpha Sans");
-  w.state.focused_cell = std::pair<std::size_t, std::size_t>{7, 0};  // "# fr 1", "Alpha Sans"
-  w.state.rows_dirty = true;
+  w.state.library.focused_face = w.representative("Alpha Sans");
+  w.state.library.focused_cell =
+      std::pair<std::size_t, std::size_t>{7, 0};  // "# fr 1", "Alpha Sans"
+  w.state.library.rows_dirty = true;
   w.frame();
-  EXPECT_EQ(w.state.focused_cell, (std::pair<std::size_t, std::size_t>{7, 0}));
+  EXPECT_EQ(w.state.library.focused_cell, (std::pair<std::size_t, std::size_t>{7, 0}));
 
   view(NavView::InternationalOnly, false);
-  EXPECT_FALSE(w.state.focused_cell.has_value());
+  EXPECT_FALSE(w.state.library.focused_cell.has_value());
 
   // No selected face: no focused card, whatever the cell said before.
-  w.state.focused_face.reset();
-  w.state.focused_cell = std::pair<std::size_t, std::size_t>{1, 0};
+  w.state.library.focused_face.reset();
+  w.state.library.focused_cell = std::pair<std::size_t, std::size_t>{1, 0};
   view(NavView::AllFonts, false);
-  EXPECT_FALSE(w.state.focused_cell.has_value());
+  EXPECT_FALSE(w.state.library.focused_cell.has_value());
 }
 
 TEST_F(Library, KeyboardNavigationThroughTheRows) {
   view(NavView::AllFonts, true);  // Alpha, Beta, Copy / Gamma, Zed
-  const auto at = [&] { return w.state.focused_cell; };
+  const auto at = [&] { return w.state.library.focused_cell; };
   using Cell = std::optional<std::pair<std::size_t, std::size_t>>;
   struct Step {
     gui::Key key;
@@ -226,7 +230,7 @@ TEST_F(Library, KeyboardNavigationThroughTheRows) {
   for (const Step& s : steps) {
     w.press(s.key);
     EXPECT_EQ(at(), s.cell) << s.family;
-    EXPECT_EQ(w.state.focused_face, w.representative(s.family));
+    EXPECT_EQ(w.state.library.focused_face, w.representative(s.family));
   }
   // With Ctrl held nothing moves; with Shift it counts.
   w.press(gui::Key::Right, gui::Modifiers{.ctrl = true});
@@ -241,13 +245,13 @@ TEST_F(Library, KeyboardNavigationThroughTheRows) {
   EXPECT_EQ(at(), (Cell{{0, 1}}));
 
   w.press(gui::Key::Enter);
-  ASSERT_TRUE(w.state.preview.has_value());
-  EXPECT_EQ(w.state.preview->family, w.family("Beta Naskh"));
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  EXPECT_EQ(w.state.preview.preview->family, w.family("Beta Naskh"));
   w.frame();  // the preview panel narrows the grid: the focus follows Beta Naskh
   const Cell open_at = at();
   w.press(gui::Key::Right);  // the preview is open
   EXPECT_EQ(at(), open_at);
-  EXPECT_EQ(w.state.focused_face, w.representative("Beta Naskh"));
+  EXPECT_EQ(w.state.library.focused_face, w.representative("Beta Naskh"));
 }
 
 TEST_F(Library, KeysDoNothingWhileANoticeIsShown) {
@@ -255,8 +259,8 @@ TEST_F(Library, KeysDoNothingWhileANoticeIsShown) {
   w.state.notice = "Something failed";
   w.press(gui::Key::Right);
   w.press(gui::Key::Enter);
-  EXPECT_FALSE(w.state.focused_cell.has_value());
-  EXPECT_FALSE(w.state.preview.has_value());
+  EXPECT_FALSE(w.state.library.focused_cell.has_value());
+  EXPECT_FALSE(w.state.preview.preview.has_value());
 }
 
 TEST_F(Library, ArrowsFollowTheReadingDirectionInArabic) {
@@ -264,9 +268,9 @@ TEST_F(Library, ArrowsFollowTheReadingDirectionInArabic) {
   w.click(gui::Role::Button, "العربية");
   EXPECT_FALSE(w.state.english);
   w.press(gui::Key::Left);
-  EXPECT_EQ(w.state.focused_face, w.representative("Beta Naskh"));
+  EXPECT_EQ(w.state.library.focused_face, w.representative("Beta Naskh"));
   w.press(gui::Key::Right);
-  EXPECT_EQ(w.state.focused_face, w.representative("Alpha Sans"));
+  EXPECT_EQ(w.state.library.focused_face, w.representative("Alpha Sans"));
 }
 
 TEST_F(Library, SearchFieldKeepsTheArrows) {
@@ -274,7 +278,7 @@ TEST_F(Library, SearchFieldKeepsTheArrows) {
   w.frame();
   EXPECT_TRUE(search_has_focus(w.ctx()));
   w.press(gui::Key::Right);
-  EXPECT_FALSE(w.state.focused_cell.has_value());
+  EXPECT_FALSE(w.state.library.focused_cell.has_value());
 }
 
 TEST_F(Library, LanguageSwitchMirrorsPanelsGridAndChips) {
@@ -286,12 +290,12 @@ TEST_F(Library, LanguageSwitchMirrorsPanelsGridAndChips) {
   };
   EXPECT_LT(x_of(gui::Role::ListItem, "All fonts"), 640.0f);
   EXPECT_LT(x_of(gui::Role::Button, "Alpha Sans"), x_of(gui::Role::Button, "Beta Naskh"));
-  const float width = w.state.card_width - 26.0f;
+  const float width = w.state.library.card_width - 26.0f;
   EXPECT_FLOAT_EQ(chip("Alpha Sans", "1 style")->rect.min.x, 13.0f);
 
   w.click(gui::Role::Button, "العربية");
   EXPECT_FALSE(w.state.english);
-  EXPECT_FALSE(w.state.rows_dirty);  // rebuilt in the frame of the switch
+  EXPECT_FALSE(w.state.library.rows_dirty);  // rebuilt in the frame of the switch
   EXPECT_GT(x_of(gui::Role::ListItem, localized_text(TextKey::AllFonts, false)), 640.0f);
   EXPECT_GT(x_of(gui::Role::Button, "Alpha Sans"), x_of(gui::Role::Button, "Beta Naskh"));
   const PlacedChip* style = chip("Alpha Sans", "نمط واحد");
@@ -313,7 +317,7 @@ TEST_F(Library, ScrollBarOnTheReadingEndSide) {
   low.load({"en"}, many);
   // How far a press and release at (x, near the grid's bottom) scrolls the grid, from the top.
   const auto scrolled = [&](float x) {
-    low.state.scroll_to_top = true;
+    low.state.library.scroll_to_top = true;
     low.frames(2);
     const gui::AccessNode* first = low.node(gui::Role::Button, "Family 100");
     if (first == nullptr) return -1.0e9f;
@@ -360,22 +364,22 @@ TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
   EXPECT_NEAR(pinned->rect.min.y, in_flow.min.y, 1.0f);
   w.runner.click(pinned->rect.center());
   w.frames(2);
-  EXPECT_EQ(w.state.collapsed_sections, (std::set<std::string>{"en"}));
-  EXPECT_FALSE(w.state.focused_face.has_value());  // the card beneath was not clicked
+  EXPECT_EQ(w.state.library.collapsed_sections, (std::set<std::string>{"en"}));
+  EXPECT_FALSE(w.state.library.focused_face.has_value());  // the card beneath was not clicked
 }
 
 TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
   // A mark in a card model shows whether the rows were laid out again.
   const auto rebuilt_at = [&](float screen_width) {
-    w.state.card_models[0].height = -1.0f;
+    w.state.library.card_models[0].height = -1.0f;
     w.runner.set_screen_size({screen_width, 800.0f});
     w.frame();
-    return w.state.card_models[0].height != -1.0f;
+    return w.state.library.card_models[0].height != -1.0f;
   };
   // Three columns share a change of the window's width.
   EXPECT_FALSE(rebuilt_at(1281.2f));  // cards 0.4 px wider
   EXPECT_TRUE(rebuilt_at(1281.8f));   // cards 0.6 px wider than when last laid out
-  EXPECT_EQ(w.state.grid_columns, 3u);
+  EXPECT_EQ(w.state.library.grid_columns, 3u);
 }
 
 TEST(ScrollBar, ThumbGeometry) {
@@ -406,7 +410,7 @@ TEST(GridMetrics, ColumnsAndCardWidth) {
 TEST(FamilyCard, ALineFeedInTheNameStaysOnTheNameLine) {
   LibraryWindow w;
   w.load({"en"}, {covering(app_test::face("Line\nFeed"), {{"en"}})});
-  EXPECT_EQ(w.state.card_models.at(w.family("Line\nFeed")).name, "Line Feed");
+  EXPECT_EQ(w.state.library.card_models.at(w.family("Line\nFeed")).name, "Line Feed");
 }
 
 TEST_F(Library, ShortenTextFindsTheLongestFittingPrefix) {
@@ -426,7 +430,7 @@ TEST_F(Library, ShortenTextFindsTheLongestFittingPrefix) {
 TEST_F(Library, NavigationPanelViewsAndStyles) {
   EXPECT_EQ(w.node(gui::Role::ListItem, "Naskh"), nullptr);
   w.click(gui::Role::ListItem, "Arabic styles");
-  EXPECT_EQ(w.state.nav_view, NavView::AllArabicStyles);
+  EXPECT_EQ(w.state.library.nav_view, NavView::AllArabicStyles);
   ASSERT_NE(w.node(gui::Role::ListItem, "Kufi"), nullptr);
   EXPECT_TRUE(w.node(gui::Role::ListItem, "Arabic styles")->selected);
   EXPECT_EQ(w.node(gui::Role::Label, "Arabic styles")->role, gui::Role::Label);  // the heading
@@ -435,24 +439,24 @@ TEST_F(Library, NavigationPanelViewsAndStyles) {
   EXPECT_FALSE(w.node(gui::Role::ListItem, "Arabic styles")->selected);
   w.click(gui::Role::ListItem, "All fonts");
   EXPECT_EQ(w.node(gui::Role::ListItem, "Kufi"), nullptr);
-  EXPECT_FALSE(w.state.rows_dirty);
+  EXPECT_FALSE(w.state.library.rows_dirty);
   // The view already chosen still marks the rows for a rebuild (served in the same frame).
-  w.state.grid_rows.clear();
+  w.state.library.grid_rows.clear();
   w.click(gui::Role::ListItem, "All fonts");
-  EXPECT_FALSE(w.state.grid_rows.empty());
+  EXPECT_FALSE(w.state.library.grid_rows.empty());
 }
 
 TEST(NavigationPanel, RescanDisabledWhileScanning) {
   LibraryWindow w;
   w.frame();
-  ASSERT_TRUE(w.state.scanning);
+  ASSERT_TRUE(w.state.scan.scanning);
   const gui::AccessNode* rescan = w.node(gui::Role::Button, "Rescan fonts");
   ASSERT_NE(rescan, nullptr);
   EXPECT_FALSE(rescan->enabled);
   w.click(gui::Role::Button, "Rescan fonts");
   w.end_scan();
   w.frames(2);
-  EXPECT_FALSE(w.state.scanning);
+  EXPECT_FALSE(w.state.scan.scanning);
   EXPECT_TRUE(w.node(gui::Role::Button, "Rescan fonts")->enabled);
 }
 
@@ -485,7 +489,7 @@ TEST(SkippedFiles, LineAndListWithReasons) {
                        {SkipReason::invalid_font(), "/fonts/bad.otf", 100}}});
   w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
   w.click(gui::Role::Button, "2 files cannot be previewed — show");
-  EXPECT_TRUE(w.state.skipped_list_open);
+  EXPECT_TRUE(w.state.windows.skipped_list_open);
   w.frame();
   EXPECT_NE(w.node(gui::Role::Button, "2 files cannot be previewed — hide"), nullptr);
   EXPECT_NE(w.node(gui::Role::Label, "Huge.ttf"), nullptr);
@@ -505,7 +509,7 @@ TEST(SkippedFiles, AFileLeftOutAtALimitSaysSoInBothLanguages) {
   LibraryWindow w;
   w.send(SkippedFiles{{file}});
   w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
-  w.state.skipped_list_open = true;
+  w.state.windows.skipped_list_open = true;
   w.frames(2);
   EXPECT_NE(w.node(gui::Role::Label, "late.ttf"), nullptr);
   EXPECT_NE(
@@ -518,7 +522,7 @@ TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
   w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},
                        {SkipReason::invalid_font(), "/fonts/next.ttf", 100}}});
   w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
-  w.state.skipped_list_open = true;
+  w.state.windows.skipped_list_open = true;
   w.frames(2);
   const gui::AccessNode* name = w.node(gui::Role::Label, "one two.ttf");
   const gui::AccessNode* next = w.node(gui::Role::Label, "next.ttf");

@@ -2,14 +2,14 @@
 // add through the filter, remove down to the last language), the sample-line count, the
 // private-font switch and re-detection, with the files saved in an injected data directory.
 
-#include "app/preferences.h"
+#include "worker/preferences.h"
 
 #include <gtest/gtest.h>
 
+#include "app/windows/windows.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"
 #include "window_test_support.h"
-#include "worker/preferences.h"
 #include "worker/profile_store.h"
 
 namespace tolvane {
@@ -51,7 +51,7 @@ struct PreferencesWindow : ::testing::Test {
   void open(std::vector<std::string> codes, Environment::Variables env = {}) {
     w = std::make_unique<Window>(std::move(env));
     w->send(startup(std::move(codes), dir.path()));
-    w->state.preferences_open = true;
+    w->state.windows.preferences_open = true;
     frames(*w, 3);  // the lists measure themselves in their first frame
   }
   gui::AccessNode node(Role role, std::string_view label) {
@@ -96,7 +96,7 @@ TEST_F(PreferencesWindow, TheFilterFindsALanguageByNameInEitherScriptAndAddSaves
   click(*w, field);
   w->runner.type_text("GER");
   frames(*w, 2);
-  EXPECT_EQ(w->state.catalogue_query, "GER");
+  EXPECT_EQ(w->state.windows.catalogue_query, "GER");
   std::vector<std::string> adds;
   for (const std::string& l : labels_of(*w, Role::Button)) {
     if (l == "Add language") adds.push_back(l);
@@ -111,7 +111,7 @@ TEST_F(PreferencesWindow, TheFilterFindsALanguageByNameInEitherScriptAndAddSaves
   EXPECT_FALSE(find_node_after(*w, "German", Role::Button, "Add language").has_value());
 
   // The Arabic name finds a language through its Arabic name.
-  w->state.catalogue_query = "الفرنسية";
+  w->state.windows.catalogue_query = "الفرنسية";
   frames(*w, 2);
   EXPECT_TRUE(find_node_after(*w, "French", Role::Button, "Add language").has_value());
   EXPECT_FALSE(find_node_after(*w, "Greek", Role::Button, "Add language").has_value());
@@ -213,7 +213,7 @@ TEST_F(PreferencesWindow, AFailedSaveIsTheNoticeAndTheOldFileStaysWhole) {
     w->runner.click(node(Role::CheckBox, "Show system-private fonts").rect.center());
     w->frame();
   }
-  EXPECT_TRUE(w->state.show_system_private_fonts);  // in effect for this run all the same
+  EXPECT_TRUE(w->state.library.show_system_private_fonts);  // in effect for this run all the same
   EXPECT_TRUE(w->state.notice.has_value());
   EXPECT_EQ(testing::read_file(dir / "preferences.json"), preferences_before);
 }
@@ -262,15 +262,15 @@ TEST_F(PreferencesWindow, PrivateFontsSwitchSavesClosesThePreviewAndClearsTheSel
   open({"en"});
   w->send(FaceLibrary{{face(".Hidden", "Regular", 2), face("Open", "Regular", 3)}, {}, 0});
   frames(*w, 1);
-  ASSERT_EQ(w->state.families.size(), 1u);
+  ASSERT_EQ(w->state.library.families.size(), 1u);
   select_family(w->state, 0);
-  w->state.focused_cell = std::pair<std::size_t, std::size_t>{0, 0};
+  w->state.library.focused_cell = std::pair<std::size_t, std::size_t>{0, 0};
   click(*w, node(Role::CheckBox, "Show system-private fonts"));
-  EXPECT_TRUE(w->state.show_system_private_fonts);
-  EXPECT_EQ(w->state.families.size(), 2u);
-  EXPECT_FALSE(w->state.preview.has_value());
-  EXPECT_FALSE(w->state.focused_face.has_value());
-  EXPECT_FALSE(w->state.focused_cell.has_value());
+  EXPECT_TRUE(w->state.library.show_system_private_fonts);
+  EXPECT_EQ(w->state.library.families.size(), 2u);
+  EXPECT_FALSE(w->state.preview.preview.has_value());
+  EXPECT_FALSE(w->state.library.focused_face.has_value());
+  EXPECT_FALSE(w->state.library.focused_cell.has_value());
   auto saved = load_preferences(dir.path());
   ASSERT_TRUE(saved);
   EXPECT_TRUE(saved->show_system_private_fonts);
@@ -279,14 +279,14 @@ TEST_F(PreferencesWindow, PrivateFontsSwitchSavesClosesThePreviewAndClearsTheSel
   // Switching back with an open preview closes it even though no family it shows changes.
   select_family(w->state, 1);
   click(*w, node(Role::CheckBox, "Show system-private fonts"));
-  EXPECT_FALSE(w->state.preview.has_value());
+  EXPECT_FALSE(w->state.preview.preview.has_value());
   EXPECT_FALSE(load_preferences(dir.path())->show_system_private_fonts);
 }
 
 TEST(PreferencesBeforeStartup, ControlsAreOffUntilTheSavedProfileArrives) {
   testing::TempDir dir;
   Window w;
-  w.state.preferences_open = true;
+  w.state.windows.preferences_open = true;
   w.state.profile.entries.push_back({"en", LanguageSource::added()});  // a placeholder
   frames(w, 3);
   const auto box = find_node(w, Role::CheckBox, "Show system-private fonts");
@@ -299,7 +299,7 @@ TEST(PreferencesBeforeStartup, ControlsAreOffUntilTheSavedProfileArrives) {
   click(w, *find_node_after(w, "German", Role::Button, "Add language"));
   click(w, *box);
   EXPECT_EQ(w.state.profile.entries.size(), 1u);
-  EXPECT_FALSE(w.state.show_system_private_fonts);
+  EXPECT_FALSE(w.state.library.show_system_private_fonts);
   EXPECT_FALSE(std::filesystem::exists(dir / "profile.json"));
 
   w.send(startup({"ar"}, dir.path()));
@@ -316,12 +316,12 @@ TEST_F(PreferencesWindow, RedetectMergesTheDetectedLanguagesAndSavesThem) {
   const gui::AccessNode button = node(Role::Button, "Re-detect");
   w->runner.click(button.rect.center());
   w->frame();
-  EXPECT_TRUE(w->state.redetect_rx.has_value());
-  for (int i = 0; i < 2000 && w->state.redetect_rx; ++i) {
+  EXPECT_TRUE(w->state.scan.redetect_rx.has_value());
+  for (int i = 0; i < 2000 && w->state.scan.redetect_rx; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     w->frame();
   }
-  ASSERT_FALSE(w->state.redetect_rx.has_value());
+  ASSERT_FALSE(w->state.scan.redetect_rx.has_value());
   EXPECT_EQ(codes_of(w->state.profile), (std::vector<std::string>{"en", "fr", "de"}));
   EXPECT_EQ(saved_profile(dir), w->state.profile);
 }
@@ -329,13 +329,13 @@ TEST_F(PreferencesWindow, RedetectMergesTheDetectedLanguagesAndSavesThem) {
 TEST_F(PreferencesWindow, RedetectDoesNothingWhileAResultIsPending) {
   open({"en"}, {{"LANGUAGE", "fr:de"}});
   auto [tx, rx] = make_unbounded_channel<DetectedLanguages>();
-  w->state.redetect_rx = std::move(rx);  // a detection still running
+  w->state.scan.redetect_rx = std::move(rx);  // a detection still running
   click(*w, node(Role::Button, "Re-detect"));
   click(*w, node(Role::Button, "Re-detect"));
   ASSERT_TRUE(tx.send(DetectedLanguages{{"it", DetectionSource::Os}}));
   frames(*w, 2);
   EXPECT_EQ(codes_of(w->state.profile), (std::vector<std::string>{"en", "it"}));
-  EXPECT_FALSE(w->state.redetect_rx.has_value());
+  EXPECT_FALSE(w->state.scan.redetect_rx.has_value());
 }
 
 // The window lies on the screen with three languages in both interface languages and at both
@@ -354,7 +354,7 @@ TEST_F(PreferencesWindow, ResizesAndKeepsItsListsInside) {
     w->runner.set_screen_size(c.screen);
     w->send(startup({"ar", "en", "fr"}, dir.path()));
     w->state.english = c.english;
-    w->state.preferences_open = true;
+    w->state.windows.preferences_open = true;
     frames(*w, 4);
     const std::string_view title = localized_text(TextKey::Preferences, c.english);
     const gui::Rect screen{{0, 0}, c.screen};

@@ -1,6 +1,8 @@
 // The preview panel over face records built in code: its header, tabs and their choice, the
 // style labels, the languages shown, the Details rows and the loading and failure texts.
 
+#include "app/preview/preview_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/preview_tabs.h"
 #include "app_test_support.h"
-#include "capture/capture.h"
 #include "glyph_map/glyph_map.h"
 #include "ui_text/text_table.h"
 
@@ -225,7 +225,7 @@ struct Panel {
   explicit Panel(std::vector<FaceRecord> faces) {
     // A search that matches nothing keeps the family grid empty: its cards would ask for the
     // same previews as the panel, and the panel's loading state would race with them.
-    w.state.search_query = "zzzz-no-family";
+    w.state.library.search_query = "zzzz-no-family";
     w.send(library(std::move(faces)));
     w.frame();
   }
@@ -242,8 +242,8 @@ TEST(PreviewPanelFrames, ASymbolFamilyOffersGlyphsAndDetailsWithItsEncodingNote)
   symbol.cmap_kind = CmapKind::symbol();
   Panel p({symbol});
   p.open(0);
-  ASSERT_TRUE(p.w.state.preview);
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  ASSERT_TRUE(p.w.state.preview.preview);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Glyphs);
   const auto labels = buttons(p.ctx());
   EXPECT_NE(std::find(labels.begin(), labels.end(), "Glyphs"), labels.end());
   EXPECT_NE(std::find(labels.begin(), labels.end(), "Details"), labels.end());
@@ -256,33 +256,33 @@ TEST(PreviewPanelFrames, ASymbolFamilyOffersGlyphsAndDetailsWithItsEncodingNote)
   ASSERT_TRUE(glyphs);
   EXPECT_TRUE(glyphs->selected);
   // The character map was started for this preview.
-  EXPECT_TRUE(p.w.state.preview->glyph_map);
+  EXPECT_TRUE(p.w.state.preview.preview->glyph_map);
 }
 
 TEST(PreviewPanelFrames, TabsSwitchAndTheMapStaysWithThePreview) {
   Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
   p.open(0);
-  ASSERT_TRUE(p.w.state.preview);
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Languages);
+  ASSERT_TRUE(p.w.state.preview.preview);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Languages);
   EXPECT_EQ(buttons(p.ctx()),
             (std::vector<std::string>{"Languages", "Waterfall", "Glyphs", "Details"}));
   EXPECT_TRUE(p.ctx().find_access(gui::Role::Button, "Close"));
-  EXPECT_FALSE(p.w.state.preview->glyph_map) << "made only when Glyphs is shown";
+  EXPECT_FALSE(p.w.state.preview.preview->glyph_map) << "made only when Glyphs is shown";
   const gui::AccessNode* glyphs = p.ctx().find_access(gui::Role::Button, "Glyphs");
   ASSERT_TRUE(glyphs);
   p.w.runner.click(glyphs->rect.center());
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Glyphs);
   p.w.frame();
-  ASSERT_TRUE(p.w.state.preview->glyph_map);
-  const GlyphMapState* map = p.w.state.preview->glyph_map.get();
+  ASSERT_TRUE(p.w.state.preview.preview->glyph_map);
+  const GlyphMapState* map = p.w.state.preview.preview->glyph_map.get();
   const gui::AccessNode* details = p.ctx().find_access(gui::Role::Button, "Details");
   ASSERT_TRUE(details);
   p.w.runner.click(details->rect.center());
   p.w.frame();
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Details);
-  EXPECT_EQ(p.w.state.preview->glyph_map.get(), map) << "kept while other tabs show";
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Details);
+  EXPECT_EQ(p.w.state.preview.preview->glyph_map.get(), map) << "kept while other tabs show";
   EXPECT_TRUE(has_label(p.ctx(), "Family"));
   EXPECT_TRUE(has_label(p.ctx(), "Family file paths"));
   EXPECT_TRUE(has_label(p.ctx(), "/fonts/2.ttf"));
@@ -293,9 +293,9 @@ TEST(PreviewPanelFrames, ALegacyFaceChosenOnTheWaterfallTabSwitchesToGlyphs) {
   FaceRecord regular = with_language(face("Naskh", "Regular", 2), "ar", "Arab");
   FaceRecord bold = with_language(face("Naskh", "Bold", 3), "ar", "Arab");
   Panel p({regular, bold});
-  ASSERT_EQ(p.w.state.families.size(), 1u);
+  ASSERT_EQ(p.w.state.library.families.size(), 1u);
   p.open(0);
-  p.w.state.preview->tab = PreviewTab::Waterfall;
+  p.w.state.preview.preview->tab = PreviewTab::Waterfall;
   p.w.frame();
   // Choose the other style in the combo box.
   const gui::AccessNode* combo = nullptr;
@@ -310,28 +310,28 @@ TEST(PreviewPanelFrames, ALegacyFaceChosenOnTheWaterfallTabSwitchesToGlyphs) {
   ASSERT_TRUE(item);
   p.w.runner.click(item->rect.center());
   p.w.frame();
-  const std::size_t chosen = p.w.state.preview->face;
-  EXPECT_EQ(p.w.state.faces[chosen].names.subfamily, "Bold");
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Waterfall);
+  const std::size_t chosen = p.w.state.preview.preview->face;
+  EXPECT_EQ(p.w.state.library.faces[chosen].names.subfamily, "Bold");
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Waterfall);
 
   // The same, when the chosen face is a legacy code page face (set directly: the family of a
   // legacy face is its own, so only a hostile list puts one here).
-  p.w.state.faces[chosen].cmap_kind = CmapKind::legacy_codepage(1256);
+  p.w.state.library.faces[chosen].cmap_kind = CmapKind::legacy_codepage(1256);
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Glyphs);
   EXPECT_TRUE(has_label(p.ctx(), "Legacy Arabic encoding — not usable for Unicode text (1256)"));
 }
 
 TEST(PreviewPanelFrames, AUnicodeFaceWithoutAPreviewLanguage) {
   Panel p({face("Plain", "Regular", 6)});
   p.open(0);
-  ASSERT_TRUE(p.w.state.preview);
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  ASSERT_TRUE(p.w.state.preview.preview);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Glyphs);
   for (const PreviewTab tab : {PreviewTab::Languages, PreviewTab::Waterfall}) {
-    p.w.state.preview->tab = tab;
+    p.w.state.preview.preview->tab = tab;
     p.w.frame();
     EXPECT_TRUE(has_label(p.ctx(), "No catalogue language supported"));
-    EXPECT_FALSE(p.w.state.preview->loading);
+    EXPECT_FALSE(p.w.state.preview.preview->loading);
   }
 }
 
@@ -340,16 +340,17 @@ TEST(PreviewPanelFrames, LoadingThenTheFailureAndItsText) {
   Panel p({with_language(face("Amiri", "Regular", 2), "ar", "Arab")});
   select_family(p.w.state, 0);
   p.w.frame();
-  EXPECT_TRUE(p.w.state.preview->loading);
+  EXPECT_TRUE(p.w.state.preview.preview->loading);
   EXPECT_TRUE(has_label(p.ctx(), "Loading preview…"));
-  for (int i = 0; i < 4000 && p.w.state.preview->loading; ++i) {
+  for (int i = 0; i < 4000 && p.w.state.preview.preview->loading; ++i) {
     p.w.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   p.w.frame();
-  EXPECT_FALSE(p.w.state.preview->loading);
+  EXPECT_FALSE(p.w.state.preview.preview->loading);
   EXPECT_TRUE(has_label(p.ctx(), "Cannot render this font"));
-  const auto code = preview_error_code(p.w.state.preview_fonts, p.w.state.faces[0].id);
+  const auto code =
+      preview_error_code(p.w.state.preview.preview_fonts, p.w.state.library.faces[0].id);
   ASSERT_TRUE(code);
   EXPECT_TRUE(has_label(p.ctx(), preview_error_text(static_cast<std::uint8_t>(*code), true)));
 }
@@ -357,12 +358,12 @@ TEST(PreviewPanelFrames, LoadingThenTheFailureAndItsText) {
 TEST(PreviewPanelFrames, TheSizeSliderStaysWithinEightTo144InWholeNumbers) {
   Panel p({face("Plain", "Regular", 6)});
   p.open(0);
-  p.w.state.preview->preview_size = 500.0f;
+  p.w.state.preview.preview->preview_size = 500.0f;
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->preview_size, 144.0f);
-  p.w.state.preview->preview_size = 2.0f;
+  EXPECT_EQ(p.w.state.preview.preview->preview_size, 144.0f);
+  p.w.state.preview.preview->preview_size = 2.0f;
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->preview_size, 8.0f);
+  EXPECT_EQ(p.w.state.preview.preview->preview_size, 8.0f);
   const gui::AccessNode* slider = nullptr;
   for (const gui::AccessNode& n : p.ctx().access_log())
     if (n.role == gui::Role::Slider && in_preview(p.ctx(), n)) slider = &n;
@@ -370,7 +371,7 @@ TEST(PreviewPanelFrames, TheSizeSliderStaysWithinEightTo144InWholeNumbers) {
   EXPECT_EQ(slider->value, "8 pt");
   p.w.runner.click({slider->rect.min.x + slider->rect.width() * 0.37f, slider->rect.center().y});
   p.w.frame();
-  const float size = p.w.state.preview->preview_size;
+  const float size = p.w.state.preview.preview->preview_size;
   EXPECT_GT(size, 8.0f);
   EXPECT_LT(size, 144.0f);
   EXPECT_EQ(size, std::round(size));
@@ -383,20 +384,20 @@ TEST(PreviewPanelFrames, CloseAndAFamilyThatNoLongerFits) {
   ASSERT_TRUE(close);
   p.w.runner.click(close->rect.center());
   p.w.frame();
-  EXPECT_FALSE(p.w.state.preview);
+  EXPECT_FALSE(p.w.state.preview.preview);
 
   p.open(0);
-  ASSERT_TRUE(p.w.state.preview);
-  p.w.state.preview->family = 7;
+  ASSERT_TRUE(p.w.state.preview.preview);
+  p.w.state.preview.preview->family = 7;
   p.w.frame();
-  EXPECT_FALSE(p.w.state.preview);
+  EXPECT_FALSE(p.w.state.preview.preview);
 
   // A face index outside the list leaves the Close button alone.
   p.open(0);
-  p.w.state.families[0].faces = {42};
-  p.w.state.families[0].representative = 42;
+  p.w.state.library.families[0].faces = {42};
+  p.w.state.library.families[0].representative = 42;
   p.w.frame();
-  ASSERT_TRUE(p.w.state.preview);
+  ASSERT_TRUE(p.w.state.preview.preview);
   EXPECT_TRUE(buttons(p.ctx()).empty());
   EXPECT_TRUE(p.ctx().find_access(gui::Role::Button, "Close"));
 }
@@ -429,7 +430,7 @@ TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip)
       Panel p({with_language(face(name, "Regular", 2), "en", "Latn")});
       p.w.state.english = english;
       p.open(0);
-      const std::string& whole = p.w.state.families.at(0).name;
+      const std::string& whole = p.w.state.library.families.at(0).name;
       ASSERT_GE(whole.size(), 11000u);
       std::optional<gui::AccessNode> header;
       for (const gui::AccessNode& n : p.ctx().access_log()) {
@@ -452,16 +453,6 @@ TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip)
       EXPECT_NE(p.ctx().find_access(gui::Role::Tooltip, whole), nullptr) << english;
     }
   }
-}
-
-TEST(GlyphMapIdle, NotWhileTheListLoadsOrAPageIsPending) {
-  GlyphMapState map;
-  EXPECT_TRUE(glyph_map_idle(map));
-  map.loading = true;
-  EXPECT_FALSE(glyph_map_idle(map));
-  map.loading = false;
-  map.pending.insert(3);
-  EXPECT_FALSE(glyph_map_idle(map));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/preview_tabs.h"
+#include "app/preview/preview_panel.h"
 #include "app/tests/app_test_support.h"
 #include "glyph_map/glyph_map.h"
 #include "glyphs/tests/glyph_test_fonts.h"
@@ -35,7 +35,7 @@ struct Preview {
     w.runner.set_screen_size({1400, 1000});
     w.state.english = english;
     // A search that matches nothing keeps the family grid beside the panel empty.
-    w.state.search_query = "zzzz-no-family";
+    w.state.library.search_query = "zzzz-no-family";
     w.send(profile_startup(profile));
     w.send(FaceLibrary{std::move(faces), std::nullopt, 0});
     w.frame();
@@ -56,15 +56,16 @@ struct Preview {
     return false;
   }
   bool font_ready() {
-    const PreviewState& p = *w.state.preview;
-    return preview_family(w.state.preview_fonts, w.state.faces[p.face].id).has_value();
+    const PreviewState& p = *w.state.preview.preview;
+    return preview_family(w.state.preview.preview_fonts, w.state.library.faces[p.face].id)
+        .has_value();
   }
   bool map_ready() {
-    const PreviewState& p = *w.state.preview;
+    const PreviewState& p = *w.state.preview.preview;
     return p.glyph_map && !p.glyph_map->loading && !p.glyph_map->textures.empty();
   }
   void show(PreviewTab tab) {
-    w.state.preview->tab = tab;
+    w.state.preview.preview->tab = tab;
     w.frame();
   }
   // The navigation panel (220 px, on the left in English) has widgets of its own, such as its
@@ -93,8 +94,8 @@ TEST(RealPreviewPanel, AmiriOpensOnLanguagesWithItsArabicSampleFirst) {
   auto faces = corpus_faces("Amiri-Regular.ttf");
   if (!faces) GTEST_SKIP() << "Amiri-Regular.ttf is not installed";
   Preview p(std::move(*faces), {"ar", "en"});
-  ASSERT_TRUE(p.w.state.preview);
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Languages);
+  ASSERT_TRUE(p.w.state.preview.preview);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Languages);
   ASSERT_TRUE(p.until([&] { return p.font_ready(); }));
   const long arabic =
       p.position(gui::Role::Label, language_heading(*find_catalogue_language("ar"), true));
@@ -105,7 +106,7 @@ TEST(RealPreviewPanel, AmiriOpensOnLanguagesWithItsArabicSampleFirst) {
   EXPECT_LT(arabic, english) << "the profile's first language comes first";
   EXPECT_GE(p.position(gui::Role::Label, "Catalogue sample"), 0);
   EXPECT_GE(p.position(gui::Role::Label, "AR"), 0);
-  EXPECT_FALSE(p.w.state.preview->loading);
+  EXPECT_FALSE(p.w.state.preview.preview->loading);
 
   // The custom text takes a line feed and a character above U+FFFF, and replaces the samples.
   const gui::AccessNode* box =
@@ -119,7 +120,7 @@ TEST(RealPreviewPanel, AmiriOpensOnLanguagesWithItsArabicSampleFirst) {
   p.w.frame();
   p.w.runner.type_text("\U0001F600");
   p.w.frame();
-  EXPECT_EQ(p.w.state.preview->custom_text, "سلام\n\U0001F600");
+  EXPECT_EQ(p.w.state.preview.preview->custom_text, "سلام\n\U0001F600");
   p.w.frame();
   EXPECT_EQ(p.position(gui::Role::Label, "Catalogue sample"), -1);
 }
@@ -138,7 +139,7 @@ TEST(RealPreviewPanel, DejaVuSansDetailsAndWaterfall) {
                        "Installable embedding (0x0000) · Embedding permission "
                        "only; this does not grant redistribution rights."),
             0);
-  const FaceRecord& face = p.w.state.faces[p.w.state.preview->face];
+  const FaceRecord& face = p.w.state.library.faces[p.w.state.preview.preview->face];
   const auto rows = detail_rows(face, true);
   ASSERT_EQ(rows.size(), 20u);
   EXPECT_GE(p.position(gui::Role::Label, rows[13].second), 0) << rows[13].second;
@@ -165,7 +166,7 @@ TEST(RealPreviewPanel, NotoNaskhArabicCharacterMap) {
     Preview p(*faces, {"ar"}, english);
     p.show(PreviewTab::Glyphs);
     ASSERT_TRUE(p.until([&] { return p.map_ready(); }));
-    const GlyphMapState& map = *p.w.state.preview->glyph_map;
+    const GlyphMapState& map = *p.w.state.preview.preview->glyph_map;
     std::uint64_t arabic = 0;
     for (const GlyphMapRow& row : map.rows)
       if (const auto* h = std::get_if<GlyphMapHeading>(&row); h && h->block == "Arabic")
@@ -210,7 +211,7 @@ TEST(RealPreviewPanel, ALegacyFaceOpensOnItsCharacterMap) {
   ASSERT_EQ(records->front().cmap_kind, CmapKind::legacy_codepage(1252));
   const std::string encoding = encoding_label(records->front(), true);
   Preview p(std::move(*records), {"en"});
-  EXPECT_EQ(p.w.state.preview->tab, PreviewTab::Glyphs);
+  EXPECT_EQ(p.w.state.preview.preview->tab, PreviewTab::Glyphs);
   ASSERT_TRUE(p.until([&] { return p.map_ready(); }));
   EXPECT_GE(p.position(gui::Role::Label, "10 mapped characters · click to copy"), 0);
   EXPECT_GE(p.position(gui::Role::Button, "U+F021"), 0);

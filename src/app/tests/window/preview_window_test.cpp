@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "gui/runner.h"
 #include "test_support/corpus.h"
@@ -59,7 +59,7 @@ class PreviewApp final : public gui::App {
     }
     const Scene& scene = scenes()[scene_];
     state_->english = scene.english;
-    if (state_->preview) state_->preview->tab = scene.tab;
+    if (state_->preview.preview) state_->preview.preview->tab = scene.tab;
     update_frame(*state_, ctx);
     if (!waiting_ && ready()) {
       if (++ready_frames_ == 3) {  // the fonts and textures of the last arrival are drawn
@@ -91,7 +91,7 @@ class PreviewApp final : public gui::App {
     state_ = init_app_state(ctx, std::move(rx), system_monotonic_clock().now());
     // A search that matches nothing keeps the family grid empty: the ink compared below is the
     // panel's.
-    state_->search_query = "zzzz-no-family";
+    state_->library.search_query = "zzzz-no-family";
     StartupData data;
     data.profile.entries = {{"ar", LanguageSource::added()}, {"en", LanguageSource::added()}};
     handle_worker_message(*state_, std::move(data));
@@ -100,13 +100,14 @@ class PreviewApp final : public gui::App {
   }
 
   bool ready() const {
-    if (!state_->preview) return false;
-    const PreviewState& p = *state_->preview;
+    if (!state_->preview.preview) return false;
+    const PreviewState& p = *state_->preview.preview;
     if (p.tab == PreviewTab::Glyphs)
       return p.glyph_map && !p.glyph_map->loading && p.glyph_map->pending.empty() &&
              !p.glyph_map->textures.empty();
     return !p.loading &&
-           preview_family(state_->preview_fonts, state_->faces[p.face].id).has_value();
+           preview_family(state_->preview.preview_fonts, state_->library.faces[p.face].id)
+               .has_value();
   }
 
   std::vector<FaceRecord> faces_;

@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/frame.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/shell/frame.h"
 #include "gui/runner.h"
 #include "spawned_program.h"
 #include "test_support/temp_dir.h"
@@ -203,11 +203,11 @@ class ScreenshotApp final : public gui::App {
     }
     update_frame(state_, ctx);
     ++frames_;
-    const bool settled = !state_.scanning && !state_.splash.has_value();
+    const bool settled = !state_.scan.scanning && !state_.startup.splash.has_value();
     if (!waiting_ && step_ < kNames.size()) {
       // The splash once the detected languages are in its overlay (the held clock keeps
       // it opaque), the others once the scan is over and the splash gone.
-      if (step_ == 0 ? frames_ >= 3 && state_.startup_data_ready : settled && ++settle_ >= 5) {
+      if (step_ == 0 ? frames_ >= 3 && state_.scan.startup_data_ready : settled && ++settle_ >= 5) {
         ctx.request_screenshot();
         waiting_ = true;
       }

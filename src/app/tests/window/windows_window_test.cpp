@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/frame.h"
-#include "capture/capture.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/shell/frame.h"
 #include "gui/runner.h"
+#include "test_support/png_file.h"
 #include "test_support/temp_dir.h"
 
 namespace tolvane {
@@ -35,11 +35,11 @@ class WindowsApp final : public gui::App {
     if (step_ < kNames.size()) {
       const std::string_view name = kNames[step_];
       state_.english = name.ends_with("-en");
-      state_.preferences_open = name.starts_with("preferences");
-      state_.licences_open = name.starts_with("licences");
+      state_.windows.preferences_open = name.starts_with("preferences");
+      state_.windows.licences_open = name.starts_with("licences");
     }
     update_frame(state_, ctx);
-    const bool settled = !state_.scanning && state_.startup_profile_taken;
+    const bool settled = !state_.scan.scanning && state_.scan.startup_profile_taken;
     if (!waiting_ && step_ < kNames.size() && settled && ++settle_ >= 6) {
       ctx.request_screenshot();
       waiting_ = true;
@@ -80,7 +80,10 @@ TEST(WindowsUnderXvfb, PreferencesAndLicencesInBothLanguages) {
   for (std::string_view name : WindowsApp::kNames) {
     ASSERT_TRUE(shots.count(std::string(name))) << name;
     const gui::ColorImage& image = *shots.at(std::string(name));
-    ASSERT_TRUE(save_capture_image(out / (std::string(name) + ".png"), image)) << name;
+    ASSERT_TRUE(test_support::write_rgba_png((out / (std::string(name) + ".png")).string(),
+                                             image.width, image.height,
+                                             gui::straight_rgba_bytes(image)))
+        << name;
     EXPECT_EQ(image.width, 1280) << name;
     EXPECT_EQ(image.height, 840) << name;
   }

@@ -1,0 +1,114 @@
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string_view>
+
+#include "app/library/family_grid.h"
+#include "app/library/keyboard_navigation.h"
+#include "app/library/library_rows.h"
+#include "app/library/library_view.h"
+#include "gui/text_edit.h"
+#include "gui/widgets.h"
+#include "ui_text/bidi_layout.h"
+#include "ui_text/bidi_widgets.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+constexpr float kSampleMin = 10.0f;
+constexpr float kSampleMax = 26.0f;
+
+TextKey heading_key(NavView view) {
+  if (is_arabic_style_view(view)) return TextKey::ArabicStyles;
+  switch (view) {
+    case NavView::YourLanguages: return TextKey::YourLanguages;
+    case NavView::ByLanguage: return TextKey::ByLanguage;
+    case NavView::InternationalOnly: return TextKey::InternationalOnly;
+    case NavView::SymbolsLegacy: return TextKey::SymbolsAndLegacy;
+    default: return TextKey::AllFonts;
+  }
+}
+
+// A row of controls as high as its buttons, so that its label and buttons share one centre line
+// (the toolkit's row is only as high as its smallest widget).
+void button_row(gui::Ui& ui, bool rtl, std::string_view tallest,
+                const std::function<void(gui::Ui&)>& body) {
+  const gui::Style& s = ui.style();
+  gui::TextFormat format;
+  format.font = s.font(gui::TextStyle::Button);
+  const BidiLayout laid =
+      layout_bidi_text(ui.ctx(), tallest, rtl, format, std::numeric_limits<float>::infinity());
+  const float height = std::max(laid.height + 2.0f * s.button_padding.y, s.interact_size.y);
+  const gui::Rect rect = ui.allocate_space({ui.available_width(), height});
+  gui::Ui row = ui.child(rect, rtl ? gui::Layout::right_to_left() : gui::Layout::left_to_right());
+  body(row);
+}
+
+}  // namespace
+
+void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context& ctx) {
+  const bool english = state.english;
+  const bool rtl = !english;
+  const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
+
+  ui.horizontal_dir(rtl, [&](gui::Ui& row) {
+    bidi_label(row, localized_text(heading_key(state.library.nav_view), english), rtl,
+               {gui::FontId{24.0f}, TextRole::Strong, align});
+  });
+  ui.add_space(8.0f);
+  ui.horizontal_dir(rtl, [&](gui::Ui& row) {
+    if (focus_search) ctx.request_focus(font_search_id());
+    gui::TextEditOptions options;
+    options.id = font_search_id();
+    options.hint = bidi_hint_text(row, localized_text(TextKey::SearchFonts, english), rtl);
+    options.width = std::max(row.available_width(), 80.0f);
+    options.rtl = rtl;
+    if (gui::text_field(row, state.library.search_query, options).changed)
+      state.library.rows_dirty = true;
+  });
+  ui.add_space(4.0f);
+  button_row(ui, rtl, localized_text(TextKey::ByLanguage, english), [&](gui::Ui& row) {
+    bidi_label(row, localized_text(TextKey::Sort, english), rtl,
+               {gui::FontId{13.0f}, TextRole::Normal, align});
+    if (bidi_button(row, localized_text(TextKey::ByLanguage, english), rtl,
+                    state.library.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
+            .clicked) {
+      state.library.sort_az = false;
+      state.library.rows_dirty = true;
+    }
+    if (bidi_button(row, localized_text(TextKey::AToZ, english), rtl,
+                    state.library.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
+            .clicked) {
+      state.library.sort_az = true;
+      state.library.rows_dirty = true;
+    }
+  });
+  ui.horizontal_dir(rtl, [&](gui::Ui& row) {
+    bidi_label(row, localized_text(TextKey::SampleSize, english), rtl,
+               {gui::FontId{13.0f}, TextRole::Normal, align});
+    if (gui::slider(row, state.library.sample_size, kSampleMin, kSampleMax).changed) {
+      state.library.rows_dirty = true;
+    }
+  });
+  ui.add_space(8.0f);
+  skipped_files_line(ui, state.scan, state.windows, state.english);
+
+  const GridMetrics metrics = grid_metrics(ui.available_width());
+  if (metrics.columns != state.library.grid_columns ||
+      !(std::fabs(metrics.card_width - state.library.card_width) <= 0.5f)) {
+    state.library.grid_columns = metrics.columns;
+    state.library.card_width = metrics.card_width;
+    state.library.rows_dirty = true;
+  }
+  if (state.library.rows_dirty) {
+    rebuild_library_rows(ui, state);
+  } else if (state.library.cards_stale) {
+    refresh_library_cards(ui, state);
+  }
+
+  keyboard_navigation(state, ctx);
+  family_grid(ui, state);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,477 @@
+#include "app/library/family_card.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+#include "app/shell/frame.h"
+#include "base/utf8.h"
+#include "dialogs/external_text.h"
+#include "dialogs/text_direction.h"
+#include "gui/containers.h"
+#include "specimen/checked_runs.h"
+#include "specimen/specimen_layout.h"
+#include "ui_text/bidi_layout.h"
+#include "ui_text/bidi_widgets.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+constexpr float kNoWrap = std::numeric_limits<float>::infinity();
+constexpr float kInset = 13.0f;  // free on the left, right and bottom of the content
+constexpr float kNameTop = 12.0f;
+constexpr float kNameBottom = 36.0f;
+constexpr float kFirstChipsTop = 41.0f;
+constexpr float kNameSize = 14.0f;
+constexpr float kChipTextSize = 10.0f;
+constexpr float kMessageSize = 12.0f;
+constexpr float kChipGap = 5.0f;
+constexpr float kCardRounding = 7.0f;
+constexpr float kChipRounding = 3.0f;
+constexpr std::size_t kChipMissingShown = 6;
+constexpr const char* kEllipsis = "\u2026";
+
+gui::TextFormat font_format(float size) {
+  gui::TextFormat f;
+  f.font = gui::proportional(size);
+  return f;
+}
+
+float content_width_of(float card_width) {
+  return std::max(card_width - 2.0f * kInset, 20.0f);
+}
+
+// Whole characters of a UTF-8 text: the byte offset after each of them.
+std::vector<std::size_t> char_ends(std::string_view text) {
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    decode_utf8_lenient(text, at);
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+template <class Fits>
+std::string shorten_by(std::string_view text, const Fits& fits) {
+  if (fits(text)) return std::string(text);
+  const std::vector<std::size_t> ends = char_ends(text);
+  if (ends.empty()) return kEllipsis;
+  auto candidate = [&](std::size_t chars) {
+    std::string s(text.substr(0, chars == 0 ? 0 : ends[chars - 1]));
+    s += kEllipsis;
+    return s;
+  };
+  // The longest prefix of fewer characters than the text whose shortened form fits: widths grow
+  // with the prefix, so a binary search over the character count finds it.
+  std::size_t lo = 0;                // candidate(lo) is known to fit, once checked below
+  std::size_t hi = ends.size() - 1;  // longest prefix tried
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(candidate(mid))) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  std::string best = candidate(lo);
+  // Shaping can make widths not quite monotonic: the answer is checked, and a prefix that does
+  // not fit after all gives way to the ellipsis alone.
+  if (lo > 0 && !fits(best)) return kEllipsis;
+  return best;
+}
+
+// Texts of one chip row laid out for painting: one line at 10 px in the label's own direction.
+BidiLayout chip_label_layout(gui::Context& ctx, std::string_view label) {
+  return layout_bidi_text(ctx, label, reads_right_to_left(label), font_format(kChipTextSize),
+                          kNoWrap);
+}
+
+std::string upper_ascii(std::string_view code) {
+  std::string out(code);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The coverage row of `code` in a face with a grade other than None.
+const LanguageCoverage* coverage_row(const FaceRecord& face, std::string_view code) {
+  for (const LanguageCoverage& row : face.languages) {
+    if (row.code == code && row.grade != Grade::None) return &row;
+  }
+  return nullptr;
+}
+
+// The face of the family that shows language `code`: complete before partial, then fewer
+// missing letters, then the representative face; the earlier face on a tie.
+std::size_t line_face(const Family& family, std::span<const FaceRecord> faces,
+                      std::string_view code) {
+  const std::size_t representative = family.representative;
+  std::optional<std::tuple<bool, std::size_t, bool>> best;
+  std::size_t chosen = representative;
+  for (const std::size_t f : family.faces) {
+    if (f >= faces.size() || !faces[f].cmap_kind.is_unicode()) continue;
+    const LanguageCoverage* row = coverage_row(faces[f], code);
+    if (row == nullptr) continue;
+    const std::tuple<bool, std::size_t, bool> entry{row->grade == Grade::Partial,
+                                                    row->missing.size(), f != representative};
+    if (!best || entry < *best) {
+      best = entry;
+      chosen = f;
+    }
+  }
+  return chosen;
+}
+
+// The languages of a card's lines, and whether they stand outside the user's profile.
+std::pair<std::vector<const CatalogueLanguage*>, bool> line_languages(
+    const AppState& state, const Family& family, const FaceRecord& representative) {
+  std::vector<const CatalogueLanguage*> languages;
+  for (const ProfileEntry& entry : state.profile.entries) {
+    const CatalogueLanguage* language = find_catalogue_language(entry.code);
+    if (language == nullptr) continue;
+    if (!best_language_support(family, state.library.faces, entry.code)) continue;
+    if (!languages.empty() && languages.back() == language) continue;
+    languages.push_back(language);
+  }
+  bool not_in_profile = false;
+  if (languages.empty()) {
+    if (const CatalogueLanguage* own = preview_language_for_scripts(representative)) {
+      languages.push_back(own);
+      not_in_profile = true;
+    }
+  }
+  const std::size_t limit = std::clamp<std::size_t>(state.profile.max_sample_lines, 1, 8);
+  if (languages.size() > limit) languages.resize(limit);
+  return {std::move(languages), not_in_profile};
+}
+
+// The family's own chips (styles, copies, international, encoding, shaping).
+std::vector<Chip> family_chips(const AppState& state, const Family& family,
+                               const FaceRecord& representative, bool shows_samples) {
+  const bool english = state.english;
+  std::vector<Chip> chips;
+  chips.push_back({families_styles_count_text(english, family.style_count, false),
+                   clean_external_text(style_name(representative)), gui::palette::kWeakText});
+  if (family.max_copies >= 2) {
+    chips.push_back({fmt::format("{} {}", family.max_copies, english ? "copies" : "نسخ"),
+                     english
+                         ? "Different files claim this family and style. See Details for all paths."
+                         : "تتشارك ملفات مختلفة العائلة والنمط. راجع المسارات في التفاصيل.",
+                     gui::palette::kWarning});
+  }
+  if (is_international(family, state.library.faces, state.profile.entries)) {
+    const std::string text(localized_text(TextKey::International, english));
+    chips.push_back({text, text, gui::palette::kAccent});
+  }
+  if (!shows_samples) {
+    TextKey key = TextKey::NoCatalogueLanguage;
+    const CmapKind& kind = representative.cmap_kind;
+    if (kind.variant == CmapKind::Variant::Symbol) key = TextKey::Symbols;
+    if (kind.variant == CmapKind::Variant::LegacyCodepage)
+      key = kind.code_page == 1256 ? TextKey::LegacyArabicEncoding : TextKey::LegacyEncoding;
+    const std::string text(localized_text(key, english));
+    chips.push_back({text, text, gui::palette::kWarning});
+  }
+  if (representative.arabic && representative.arabic->verdict == ArabicVerdict::MissingFeatures) {
+    chips.push_back({english ? "Shaping" : "التشكيل",
+                     std::string(localized_text(TextKey::ArabicShapingIncomplete, english)),
+                     gui::palette::kWarning});
+  }
+  return chips;
+}
+
+gui::Rect translated(const gui::Rect& r, gui::Vec2 by) {
+  return r.translate(by);
+}
+
+}  // namespace
+
+gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, float wrap_width) {
+  key_.assign(text);
+  key_.push_back('\0');
+  const float numbers[2] = {font_size, wrap_width};
+  key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key_.push_back(rtl ? '\1' : '\0');
+  if (const auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
+  const BidiLayout laid = layout_bidi_text(*ctx_, text, rtl, font_format(font_size), wrap_width);
+  const gui::Vec2 value{laid.width, laid.height};
+  sizes_.emplace(key_, value);
+  return value;
+}
+
+bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width) {
+  const BidiLayout laid =
+      layout_bidi_text(ui.ctx(), text, reads_right_to_left(text), font_format(size), kNoWrap);
+  return laid.width <= max_width;
+}
+
+std::string shorten_text(gui::Ui& ui, std::string_view text, float size, float max_width) {
+  return shorten_by(text, [&](std::string_view t) { return text_fits(ui, t, size, max_width); });
+}
+
+std::string shorten_text(TextMeasure& measure, std::string_view text, float size, float max_width) {
+  return shorten_by(text, [&](std::string_view t) {
+    return measure.size(t, size, reads_right_to_left(t), kNoWrap).x <= max_width;
+  });
+}
+
+void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
+              std::vector<Chip> chips, float content_width) {
+  const float max_label = std::max(content_width - 12.0f, 1.0f);
+  float x = 0.0f;
+  float row_height = 0.0f;
+  for (Chip& chip : chips) {
+    std::string label = shorten_text(measure, chip.label, kChipTextSize, max_label);
+    const gui::Vec2 size = measure.size(label, kChipTextSize, reads_right_to_left(label), kNoWrap);
+    const float w = std::min(size.x + 12.0f, content_width);
+    const float c = std::max(size.y + 6.0f, 22.0f);
+    if (x > 0.0f && x + w > content_width) {
+      y += row_height + kChipGap;
+      x = 0.0f;
+      row_height = 0.0f;
+    }
+    const float left = english ? kInset + x : kInset + content_width - x - w;
+    placed.push_back(PlacedChip{std::move(label), std::move(chip.hover_text),
+                                gui::Rect::from_min_size({left, y}, {w, c}), chip.colour});
+    x += w + kChipGap;
+    row_height = std::max(row_height, c);
+  }
+  y += row_height + 4.0f;
+}
+
+void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float& y,
+              std::vector<Chip> chips, float content_width) {
+  TextMeasure measure(ui.ctx());
+  chip_row(english, measure, placed, y, std::move(chips), content_width);
+}
+
+std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
+  if (preview_family(fonts, id)) return kPreviewInstalled;
+  if (const auto code = preview_error_code(fonts, id)) return static_cast<std::int16_t>(*code);
+  return kPreviewLoading;
+}
+
+std::string preview_message(const AppState& state, std::size_t face) {
+  if (face < state.library.faces.size()) {
+    if (const auto code =
+            preview_error_code(state.preview.preview_fonts, state.library.faces[face].id)) {
+      return fmt::format("{}: {}", localized_text(TextKey::CannotRenderFont, state.english),
+                         preview_error_text(static_cast<std::uint8_t>(*code), state.english));
+    }
+  }
+  return std::string(localized_text(TextKey::LoadingPreview, state.english));
+}
+
+CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family_index,
+                           float card_width) {
+  CardModel model;
+  const float w = content_width_of(card_width);
+  model.name_rect = gui::Rect{{kInset, kNameTop}, {kInset + w, kNameBottom}};
+  float y = kFirstChipsTop;
+  if (family_index >= state.library.families.size()) {
+    model.height = y + kInset;
+    return model;
+  }
+  const Family& family = state.library.families[family_index];
+  // The name area holds one line: a line feed inside a name would spill onto the chips.
+  std::string name = clean_external_text(family.name);
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  model.name = shorten_text(measure, name, kNameSize, w);
+  if (family.representative >= state.library.faces.size()) {
+    model.height = y + kInset;
+    return model;
+  }
+  const FaceRecord& representative = state.library.faces[family.representative];
+  gui::Context& ctx = measure.ctx();
+
+  const bool shows_samples = std::any_of(family.faces.begin(), family.faces.end(), [&](auto f) {
+    return f < state.library.faces.size() && shows_text_samples(state.library.faces[f]);
+  });
+  chip_row(state.english, measure, model.chips, y,
+           family_chips(state, family, representative, shows_samples), w);
+
+  if (!shows_samples) {
+    const gui::Rect raster{{kInset, y + 4.0f}, {kInset + w, y + 4.0f + w / 4.0f}};
+    model.raster_rect = raster;
+    model.height = raster.max.y + kInset;
+    return model;
+  }
+
+  const auto [languages, not_in_profile] = line_languages(state, family, representative);
+  for (const CatalogueLanguage* language : languages) {
+    const std::size_t face_index = line_face(family, state.library.faces, language->code);
+    const FaceRecord& face = state.library.faces[face_index];
+    const LanguageCoverage* row = coverage_row(face, language->code);
+    if (!face.cmap_kind.is_unicode() || row == nullptr) continue;
+
+    SampleLine line;
+    line.language = language;
+    line.grade = row->grade;
+    line.missing_count = row->missing.size();
+    line.not_in_profile = not_in_profile;
+    line.face = face_index;
+
+    const std::optional<gui::FontFamily> font =
+        preview_family(state.preview.preview_fonts, face.id);
+    line.preview_status = line_preview_status(state.preview.preview_fonts, face.id);
+    std::optional<CatalogueSample> sample;
+    if (font) {
+      sample = catalogue_sample(ctx, *font, *language);
+      line.text = sample->text;
+    }
+
+    std::vector<Chip> chips;
+    chips.push_back({upper_ascii(language->code),
+                     fmt::format("{} · {}", language->english_name, language->native_name),
+                     gui::palette::kAccent});
+    if (row->grade == Grade::Partial) {
+      const std::string_view partial = localized_text(TextKey::Partial, state.english);
+      chips.push_back({std::string(partial),
+                       fmt::format("{} · {}", partial,
+                                   missing_letters_count_text(state.english, row->missing.size())),
+                       gui::palette::kWarning});
+    }
+    if (sample && !sample->complete) {
+      const std::string_view missing = localized_text(TextKey::MissingInThisFont, state.english);
+      const std::size_t shown = std::min(sample->missing.size(), kChipMissingShown);
+      const std::vector<char32_t> first(
+          sample->missing.begin(), sample->missing.begin() + static_cast<std::ptrdiff_t>(shown));
+      chips.push_back({fmt::format("{}: {}", missing, join_codepoint_texts(ctx, first)),
+                       fmt::format("{}: {}", missing, join_codepoint_texts(ctx, sample->missing)),
+                       gui::palette::kWarning});
+    }
+    if (not_in_profile) {
+      const std::string text(localized_text(TextKey::NotInYourLanguages, state.english));
+      chips.push_back({text, text, gui::palette::kWeakText});
+    }
+    y += 4.0f;
+    chip_row(state.english, measure, model.chips, y, std::move(chips), w);
+
+    float h = 0.0f;
+    if (font) {
+      line.font_size =
+          script_preview_size(ctx, face, *font, language->script, state.library.sample_size);
+      h = specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
+    } else {
+      line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
+      const gui::Vec2 message =
+          measure.size(preview_message(state, face_index), kMessageSize, !state.english, w);
+      h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
+    }
+    h = std::ceil(h);
+    line.rect = gui::Rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
+    y = line.rect.max.y + 3.0f;
+    model.lines.push_back(std::move(line));
+  }
+  model.height = y + kInset;
+  return model;
+}
+
+CardModel family_card_body(gui::Ui& ui, const AppState& state, std::size_t family,
+                           float card_width) {
+  TextMeasure measure(ui.ctx());
+  return family_card_body(measure, state, family, card_width);
+}
+
+void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_t row,
+                 std::size_t column, std::size_t family_index, bool ignore_pointer) {
+  if (family_index >= state.library.families.size() ||
+      family_index >= state.library.card_models.size())
+    return;
+  const Family& family = state.library.families[family_index];
+  if (family.representative >= state.library.faces.size()) return;
+  const CardModel& model = state.library.card_models[family_index];
+  const FaceRecord& representative = state.library.faces[family.representative];
+  const FaceId representative_id = representative.id;
+  gui::Context& ctx = ui.ctx();
+  const bool english = state.english;
+
+  ++state.library.visible_cards;
+
+  const gui::Id id = ui.make_id("family", row, family_index);
+  gui::Response response = ui.interact(rect, id, gui::Sense{true, false, true});
+  if (ignore_pointer) {
+    response.hovered = response.clicked = response.double_clicked = false;
+  }
+  const bool selected_before = state.library.focused_face == representative_id;
+  ui.report(gui::Role::Button, family.name, response, selected_before);
+  if (response.clicked) {
+    state.library.focused_face = representative_id;
+    state.library.focused_cell = std::pair{row, column};
+    ctx.request_focus(id);
+  }
+  if (response.double_clicked) select_family(state, family_index);
+
+  request_preview(state.preview.preview_fonts, representative);
+
+  const gui::Painter painter = ui.painter();
+  const gui::Vec2 origin = rect.min;
+  const bool selected = state.library.focused_face == representative_id;
+  painter.rect(rect, kCardRounding, gui::palette::kSurface,
+               gui::Stroke{1.0f, selected ? gui::palette::kAccent : gui::palette::kOutline});
+
+  const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
+  const BidiLayout name = layout_bidi_text(ctx, model.name, reads_right_to_left(model.name),
+                                           font_format(kNameSize), kNoWrap);
+  paint_bidi_layout(name, painter, translated(model.name_rect, origin),
+                    static_cast<std::uint8_t>(align), gui::palette::kText);
+
+  for (std::size_t k = 0; k < model.chips.size(); ++k) {
+    const PlacedChip& chip = model.chips[k];
+    const gui::Rect chip_rect = translated(chip.rect, origin);
+    if (!ui.is_rect_visible(chip_rect)) continue;
+    painter.rect_stroke(chip_rect, kChipRounding, gui::Stroke{1.0f, chip.colour.faded(0.5f)});
+    const BidiLayout label = chip_label_layout(ctx, chip.label);
+    const gui::Rect text_rect{{chip_rect.min.x + 5.0f, chip_rect.min.y + 2.0f},
+                              {chip_rect.max.x - 5.0f, chip_rect.max.y - 2.0f}};
+    paint_bidi_layout(label, painter, text_rect, static_cast<std::uint8_t>(align), chip.colour);
+    gui::Response hover =
+        ui.interact(chip_rect, ui.make_id("chip", row, family_index, k), gui::Sense::hover());
+    if (ignore_pointer) hover.hovered = false;
+    ui.report(gui::Role::Label, chip.label, hover);
+    if (hover.hovered) {
+      const gui::WidgetText tip = bidi_widget_text(ui, chip.hover_text, !english,
+                                                   ctx.style().font(gui::TextStyle::Body), kNoWrap);
+      hover.on_hover_text(tip.layout(ctx, gui::TextStyle::Body));
+    }
+  }
+
+  for (const SampleLine& line : model.lines) {
+    if (line.face >= state.library.faces.size() || line.language == nullptr) continue;
+    const FaceRecord& face = state.library.faces[line.face];
+    request_preview(state.preview.preview_fonts, face);
+    const gui::Rect line_rect = translated(line.rect, origin);
+    if (!ui.is_rect_visible(line_rect)) continue;
+    gui::Response shown;
+    shown.rect = line_rect;
+    if (const auto font = preview_family(state.preview.preview_fonts, face.id)) {
+      card_specimen(ui, line_rect, line.text, *font, line.font_size, line.language->right_to_left,
+                    gui::palette::kText);
+      ui.report(gui::Role::Label, line.text, shown);
+    } else {
+      std::string text = preview_message(state, line.face);
+      const BidiLayout message =
+          layout_bidi_text(ctx, text, !english, font_format(kMessageSize), line_rect.width());
+      paint_bidi_layout(message, painter.with_clip_rect(line_rect), line_rect,
+                        static_cast<std::uint8_t>(align), gui::palette::kWeakText);
+      ui.report(gui::Role::Label, std::move(text), shown);
+    }
+  }
+
+  if (model.raster_rect) {
+    if (const RasterPreview* raster =
+            preview_raster(state.preview.preview_fonts, representative_id)) {
+      painter.image(raster->texture, translated(*model.raster_rect, origin),
+                    gui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, gui::palette::kText);
+    }
+  }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,76 @@
+#pragma once
+
+// The family card: laid out once per rebuild of the rows (family_card_body, which decides its
+// chips, sample lines and height without drawing) and drawn from that model every frame it is
+// in view (family_card). Also the text helpers every library panel shortens its texts with.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/library/card_model.h"
+#include "app/shell/app_state.h"
+#include "gui/geometry.h"
+#include "gui/ui.h"
+
+namespace tolvane {
+
+// Remembered text sizes during one rebuild of the rows: most chip labels and messages repeat
+// from card to card.
+class TextMeasure {
+ public:
+  explicit TextMeasure(gui::Context& ctx) : ctx_(&ctx) {}
+  // Size of the text laid out bidirectionally in the proportional font.
+  gui::Vec2 size(std::string_view text, float font_size, bool rtl, float wrap_width);
+  gui::Context& ctx() const { return *ctx_; }
+
+ private:
+  gui::Context* ctx_;
+  std::string key_;  // reused for every look-up
+  std::unordered_map<std::string, gui::Vec2> sizes_;
+};
+
+// The text on one line in the proportional font at `size` (right to left when it reads so) is
+// at most `max_width` wide.
+bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width);
+
+// The text itself when it fits, else its longest prefix (whole characters) that fits with "…"
+// after it, else "…". The prefix is found by binary search, so a text of any length costs a
+// few layouts.
+std::string shorten_text(gui::Ui& ui, std::string_view text, float size, float max_width);
+std::string shorten_text(TextMeasure& measure, std::string_view text, float size, float max_width);
+
+// Lays `chips` out in rows that flow from the reading start (from the right in Arabic) within
+// the content width `content_width`, from the layout cursor `y`, which it advances.
+void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float& y,
+              std::vector<Chip> chips, float content_width);
+void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
+              std::vector<Chip> chips, float content_width);
+
+// The laid-out card of family `family` at `card_width`; reads the state, changes nothing.
+CardModel family_card_body(gui::Ui& ui, const AppState& state, std::size_t family,
+                           float card_width);
+CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family,
+                           float card_width);
+
+// Draws the card of `family` in `rect` (screen coordinates), for grid row `row` and column
+// `column`, and handles its clicks. `ignore_pointer` makes it deaf to the pointer for this
+// frame (the pointer is over the heading pinned above it).
+void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_t row,
+                 std::size_t column, std::size_t family, bool ignore_pointer = false);
+
+// What a card line shows of a face's preview: its installed font (kPreviewInstalled), the
+// failure's code, or the loading message (kPreviewLoading). The card body reads nothing else
+// of the previews.
+inline constexpr std::int16_t kPreviewInstalled = -1;
+inline constexpr std::int16_t kPreviewLoading = -2;
+std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id);
+
+// The line a card shows in place of a sample whose font is not there: the failure's text, or
+// "Loading preview…".
+std::string preview_message(const AppState& state, std::size_t face);
+
+}  // namespace tolvane

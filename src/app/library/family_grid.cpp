@@ -1,0 +1,214 @@
+#include "app/library/family_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/library/family_card.h"
+#include "app/library/library_rows.h"
+#include "ui_text/bidi_widgets.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+constexpr float kGutter = 14.0f;
+constexpr float kCardGap = 12.0f;
+constexpr float kHeadingHeight = 40.0f;
+constexpr float kTrackWidth = 8.0f;
+constexpr float kMinThumb = 18.0f;
+
+// Top of row i in content coordinates.
+float row_top(const std::vector<float>& offsets, std::size_t row) {
+  return row == 0 || row > offsets.size() ? 0.0f : offsets[row - 1];
+}
+
+// The band of the focused row: from the bottom of the row before it to its own bottom.
+std::pair<float, float> focused_band(const AppState& state) {
+  const std::size_t row = state.library.focused_cell->first;
+  const std::vector<float>& offsets = state.library.row_offsets;
+  const float top = row == 0 || row - 1 >= offsets.size() ? 0.0f : offsets[row - 1];
+  const float bottom = row < offsets.size() ? offsets[row] : top;
+  return {top, bottom};
+}
+
+// The heading kept at the top of the view: the nearest heading row at or before the first row
+// in view whose top has scrolled above the view; its rectangle in content coordinates.
+struct PinnedHeading {
+  std::size_t row = 0;
+  gui::Rect rect;
+};
+
+std::optional<PinnedHeading> pinned_heading(const AppState& state, std::size_t first,
+                                            float view_top, float origin_x, float heading_width) {
+  const std::vector<GridRow>& rows = state.library.grid_rows;
+  if (rows.empty()) return std::nullopt;
+  std::size_t i = std::min(first, rows.size() - 1);
+  while (true) {
+    if (rows[i].header() != nullptr) break;
+    if (i == 0) return std::nullopt;
+    --i;
+  }
+  if (!(row_top(state.library.row_offsets, i) < view_top)) return std::nullopt;
+  float top = view_top;
+  for (std::size_t next = i + 1; next < rows.size(); ++next) {
+    if (rows[next].header() != nullptr) {
+      top = std::min(view_top, row_top(state.library.row_offsets, next) - kHeadingHeight);
+      break;
+    }
+  }
+  return PinnedHeading{i,
+                       gui::Rect::from_min_size({origin_x, top}, {heading_width, kHeadingHeight})};
+}
+
+void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
+                  const std::optional<std::pair<float, float>>& target) {
+  const std::vector<float>& offsets = state.library.row_offsets;
+  const float height = offsets.empty() ? 0.0f : offsets.back();
+  frame.declare_height(height);
+  const gui::Vec2 base = content.max_rect().min;  // the content's top left on screen
+  const float available = content.max_rect().width();
+  const float origin_x = state.english ? 0.0f : kGutter;
+  const float heading_width = available - kGutter;
+
+  if (target) {
+    content.scroll_to_rect(
+        gui::Rect{{base.x + origin_x, base.y + target->first},
+                  {base.x + origin_x + state.library.card_width, base.y + target->second}});
+  }
+  if (offsets.empty() || state.library.grid_rows.empty()) return;
+
+  const std::size_t last_row = std::min(offsets.size(), state.library.grid_rows.size()) - 1;
+  const float view_top = frame.viewport.min.y;
+  const float view_bottom = frame.viewport.max.y;
+  const auto first_it = std::lower_bound(offsets.begin(), offsets.end(), view_top);
+  const auto last_it = std::lower_bound(offsets.begin(), offsets.end(), view_bottom);
+  const std::size_t first =
+      std::min(static_cast<std::size_t>(first_it - offsets.begin()), last_row);
+  const std::size_t last = std::min(static_cast<std::size_t>(last_it - offsets.begin()), last_row);
+
+  // The pinned heading is drawn last, over the rows; what lies under it must not take the
+  // pointer meant for it, and one click folds one section.
+  const std::optional<PinnedHeading> pinned =
+      pinned_heading(state, first, view_top, origin_x, heading_width);
+  std::optional<gui::Rect> pinned_screen;
+  if (pinned) pinned_screen = pinned->rect.translate(base);
+  const std::optional<gui::Vec2> pointer = content.ctx().input().pointer_pos();
+  const auto under_pinned = [&](const gui::Rect& r) {
+    return pinned_screen && pointer && pinned_screen->contains(*pointer) && r.contains(*pointer);
+  };
+  bool folded_this_frame = false;
+
+  for (std::size_t r = first; r <= last; ++r) {
+    const float top = row_top(offsets, r);
+    const GridRow& row = state.library.grid_rows[r];
+    if (const GridRow::Header* header = row.header()) {
+      const gui::Rect rect = gui::Rect::from_min_size({base.x + origin_x, base.y + top},
+                                                      {heading_width, kHeadingHeight});
+      section_heading(content, state, rect, header->language, header->count, r, false,
+                      HeadingInput{under_pinned(rect), &folded_this_frame});
+      continue;
+    }
+    const GridRow::Cards* cards = row.cards();
+    const float bottom = offsets[r] - kCardRowGap;
+    const std::size_t columns = std::max<std::size_t>(state.library.grid_columns, 1);
+    for (std::size_t c = 0; c < cards->families.size(); ++c) {
+      const std::size_t p = state.english || c >= columns ? c : columns - 1 - c;
+      const float left = origin_x + (state.library.card_width + kCardGap) * static_cast<float>(p);
+      const gui::Rect rect{{base.x + left, base.y + top},
+                           {base.x + left + state.library.card_width, base.y + bottom}};
+      if (!content.is_rect_visible(rect)) continue;
+      family_card(content, state, rect, r, c, cards->families[c], under_pinned(rect));
+    }
+  }
+
+  if (pinned) {
+    const GridRow::Header* header = state.library.grid_rows[pinned->row].header();
+    section_heading(content, state, *pinned_screen, header->language, header->count, pinned->row,
+                    true, HeadingInput{false, &folded_this_frame});
+  }
+}
+
+}  // namespace
+
+ThumbGeometry thumb_geometry(float content_height, float viewport_height) {
+  const float v = viewport_height;
+  ThumbGeometry g;
+  g.height = std::min(std::max(v * v / content_height, kMinThumb), std::max(v, kMinThumb));
+  g.travel = std::max(v - g.height, 1.0f);
+  return g;
+}
+
+void mirrored_scroll_bar(gui::Ui& ui, bool english, const gui::ScrollAreaOutput& area) {
+  const float content = area.content_height;
+  const gui::Rect inner = area.inner_rect;
+  const float viewport = inner.height();
+  const float range = content - viewport;
+  if (!(range > 0.0f)) return;
+  const float left = english ? inner.max.x - 10.0f : inner.min.x + 2.0f;
+  const gui::Rect track{{left, inner.min.y}, {left + kTrackWidth, inner.max.y}};
+  const ThumbGeometry thumb = thumb_geometry(content, viewport);
+  gui::Response r = ui.interact(track, area.id.with("mirrored-bar"), gui::Sense::click_and_drag());
+  float offset = area.offset;
+  if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
+    offset =
+        std::clamp((r.interact_pointer_pos->y - track.min.y - thumb.height / 2.0f) / thumb.travel,
+                   0.0f, 1.0f) *
+        range;
+    gui::ScrollState stored = gui::ScrollState::load(ui.ctx(), area.id);
+    stored.offset = offset;
+    gui::ScrollState::store(ui.ctx(), area.id, stored);
+    ui.ctx().request_repaint();
+  }
+  const float thumb_top = track.min.y + std::clamp(offset / range, 0.0f, 1.0f) * thumb.travel;
+  const gui::Painter painter = ui.painter();
+  painter.rect_filled(track, 4.0f, gui::palette::kRaised);
+  painter.rect_filled(gui::Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + thumb.height}},
+                      4.0f,
+                      r.hovered || r.dragged ? gui::palette::kAccent : gui::palette::kOutline);
+}
+
+gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::string_view id_text,
+                                           float max_height,
+                                           const std::function<void(gui::Ui&)>& content) {
+  gui::ScrollAreaOptions options;
+  options.id_salt = id_text;
+  options.max_height = max_height;
+  options.shrink_to_content = std::isfinite(max_height);
+  options.bar = gui::ScrollBar::Hidden;
+  const gui::ScrollAreaOutput area =
+      gui::scroll_area(ui, options, [&](gui::Ui& inner, gui::ScrollFrame&) { content(inner); });
+  mirrored_scroll_bar(ui, english, area);
+  return area;
+}
+
+void family_grid(gui::Ui& ui, AppState& state) {
+  const bool english = state.english;
+  if (state.library.grid_rows.empty()) {
+    bidi_label(
+        ui,
+        localized_text(state.scan.scanning ? TextKey::IndexingFonts : TextKey::NoFontsMatch,
+                       english),
+        !english,
+        {gui::FontId{13.0f}, TextRole::Normal, english ? TextAlign::Left : TextAlign::Right});
+    return;
+  }
+
+  std::optional<std::pair<float, float>> target;
+  if (state.library.scroll_to_selection && state.library.focused_cell) target = focused_band(state);
+  state.library.scroll_to_selection = false;
+  if (state.library.scroll_to_top) {
+    target = std::pair{0.0f, 0.0f};
+    state.library.scroll_to_top = false;
+  }
+
+  gui::ScrollAreaOptions options;
+  options.id_salt = "family-grid";
+  options.bar = gui::ScrollBar::Hidden;
+  const gui::ScrollAreaOutput area =
+      gui::scroll_area(ui, options, [&](gui::Ui& content, gui::ScrollFrame& frame) {
+        grid_content(content, state, frame, target);
+      });
+  mirrored_scroll_bar(ui, english, area);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,116 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "app/library/family_card.h"
+#include "app/library/library_view.h"
+#include "base/utf8.h"
+#include "dialogs/external_text.h"
+#include "gui/containers.h"
+#include "ui_text/bidi_layout.h"
+#include "ui_text/bidi_widgets.h"
+#include "ui_text/text_table.h"
+
+namespace tolvane {
+namespace {
+
+// The reason of a file the scan left out at one of the library's limits; not in the text
+// table, like the status tooltip's labels.
+constexpr std::string_view kLeftOutEnglish =
+    "Not indexed: the library reached the scan's size or time limit.";
+constexpr std::string_view kLeftOutArabic = "لم يُفهرَس: بلغت المكتبة حدّ الفحص في الحجم أو الوقت.";
+constexpr float kRowHeight = 38.0f;
+constexpr float kListHeight = 76.0f;
+constexpr float kLineSize = 11.0f;
+
+double mebibytes(std::uint64_t bytes) {
+  return static_cast<double>(bytes) / 1048576.0;
+}
+
+gui::TextFormat line_format() {
+  gui::TextFormat f;
+  f.font = gui::proportional(kLineSize);
+  return f;
+}
+
+// One line of a row: shortened to the row's width, painted at `top`, with the row's hover text.
+float skipped_line(gui::Ui& ui, const gui::Rect& row, float top, std::string_view text, bool rtl,
+                   bool english, gui::Id id, std::string_view hover) {
+  const std::string shown = shorten_text(ui, text, kLineSize, row.width());
+  const BidiLayout laid = layout_bidi_text(ui.ctx(), shown, rtl, line_format());
+  const gui::Rect rect{{row.min.x, top}, {row.max.x, top + laid.height}};
+  paint_bidi_layout(laid, ui.painter(), rect, english ? 0 : 2, ui.style().weak_text);
+  gui::Response r = ui.interact(rect, id, gui::Sense::hover());
+  ui.report(gui::Role::Label, std::string(text), r);
+  bidi_hover_text(ui.ctx(), r, hover, !english);
+  return laid.height;
+}
+
+}  // namespace
+
+std::string skipped_file_reason(const SkippedFile& file, bool english) {
+  switch (file.reason.kind) {
+    case SkipReason::Kind::TooLarge:
+      return fmt::format("{} (\u2066{:.1f} MiB > {:.0f} MiB\u2069 {})",
+                         localized_text(TextKey::FontOverPreviewLimit, english),
+                         mebibytes(file.bytes), mebibytes(file.reason.limit_bytes),
+                         localized_text(TextKey::Limit, english));
+    case SkipReason::Kind::PathNotUtf8:
+      return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
+                     : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
+    case SkipReason::Kind::LeftOut: return std::string(english ? kLeftOutEnglish : kLeftOutArabic);
+    case SkipReason::Kind::InvalidFont: break;
+  }
+  return std::string(localized_text(TextKey::FontDataInvalid, english));
+}
+
+void skipped_files_line(gui::Ui& ui, const AppScan& scan, AppWindows& windows, bool english) {
+  if (scan.skipped_files.empty()) return;
+  const std::string line = fmt::format(
+      "{} — {}", files_cannot_preview_text(english, scan.skipped_files.size()),
+      localized_text(windows.skipped_list_open ? TextKey::Hide : TextKey::Show, english));
+  const std::string shown =
+      shorten_text(ui, line, 13.0f, std::max(ui.available_width() - 20.0f, 1.0f));
+  if (bidi_button(ui, shown, !english, BidiButtonKind::Unselected).clicked) {
+    windows.skipped_list_open = !windows.skipped_list_open;
+  }
+  if (windows.skipped_list_open) {
+    const gui::Style& style = ui.style();
+    gui::frame(
+        ui,
+        gui::FrameOptions{gui::Color::transparent(), style.noninteractive.bg_stroke,
+                          style.noninteractive.rounding, gui::Margin::same(8.0f)},
+        [&](gui::Ui& inner) {
+          gui::ScrollAreaOptions options;
+          options.id_salt = "skipped-font-files";
+          options.max_height = kListHeight;
+          options.shrink_to_content = true;
+          options.min_scrolled_size = {64.0f, 64.0f};
+          gui::scroll_area_rows(
+              inner, options, kRowHeight, scan.skipped_files.size(),
+              [&](gui::Ui& rows, std::size_t first, std::size_t end) {
+                for (std::size_t i = first; i < end; ++i) {
+                  const SkippedFile& file = scan.skipped_files[i];
+                  const gui::Rect row = rows.allocate_space({rows.available_width(), kRowHeight});
+                  // A row is two lines: a line feed in a file name would push its reason
+                  // over the next row.
+                  std::string name =
+                      clean_external_text(to_valid_utf8_lossy(file.path.filename().native()));
+                  std::replace(name.begin(), name.end(), '\n', ' ');
+                  const std::string reason = skipped_file_reason(file, english);
+                  const std::string hover = fmt::format(
+                      "{}\n{}", isolate_external_text(to_valid_utf8_lossy(file.path.native())),
+                      reason);
+                  const float first_height =
+                      skipped_line(rows, row, row.min.y, name, false, english,
+                                   rows.make_id("skipped-name", i), hover);
+                  skipped_line(rows, row, row.min.y + first_height, reason, !english, english,
+                               rows.make_id("skipped-reason", i), hover);
+                }
+              });
+        });
+  }
+  ui.add_space(4.0f);
+}
+
+}  // namespace tolvane
