@@ -1,12 +1,14 @@
 // Loading and checking a font cache at the node bound (about 2,000,000 JSON nodes of real-shaped
-// face records). Target: under 0.2 s, and peak memory under 4 times the file size. The memory
-// figure comes from a fresh child process that only loads.
+// face records), or the cache of the data directory in TOLVANE_BENCH_CACHE_DIR. Target: under
+// 0.2 s, and peak memory under 4 times the file size. The memory figure comes from a fresh child
+// process that only loads.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,6 +22,9 @@ using namespace tolvane;
 
 const std::filesystem::path& cache_dir() {
   static const std::filesystem::path& dir = *[] {
+    // A real data directory to load instead, e.g. one that bench/large_library left behind.
+    if (const char* given = std::getenv("TOLVANE_BENCH_CACHE_DIR"))
+      return new std::filesystem::path(given);
     char name[] = "/tmp/tolvane-cache-bench-XXXXXX";
     auto* p = new std::filesystem::path(mkdtemp(name));
     std::mt19937 rng(5);
