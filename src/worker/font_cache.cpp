@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/memory.h"
+#include "base/parallel.h"
 #include "base/utf8.h"
 #include "fontindex/limits.h"
 #include "worker/data_files.h"
@@ -366,12 +367,25 @@ namespace tolvane::json {
 
 JsonResult<CachedFiles> Codec<CachedFiles>::read(Value value, const ReadOptions& options) {
   if (!value.is_object()) return fail(invalid_type(value, "a map"));
+  // The entries are decoded on all cores, most of a large cache's load; the first failure in
+  // member order is the one reported, as when they are read one after another.
+  const std::vector<Member> members = value.members();
+  std::vector<std::optional<JsonResult<CachedFile>>> entries(members.size());
+  parallel_ranges(members.size(), 64, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      entries[i].emplace(json::read<CachedFile>(members[i].value, options));
+      if (*entries[i]) (*entries[i])->encoded_nodes = text_node_count(members[i].value);
+    }
+  });
   CachedFiles files;
-  for (const auto& member : value.members()) {
-    auto entry = json::read<CachedFile>(member.value, options);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    JsonResult<CachedFile>& entry = *entries[i];
     if (!entry) return fail(std::move(entry).error());
-    entry->encoded_nodes = saturating_add(text_node_count(member.value), 2);
-    files.insert_or_assign(std::filesystem::path(std::string(member.key)), std::move(*entry));
+    entry->encoded_nodes = saturating_add(entry->encoded_nodes, 2);
+    // Members come in byte order of their keys, which is nearly always the map's path order:
+    // the end is the place to try first.
+    files.insert_or_assign(files.end(), std::filesystem::path(std::string(members[i].key)),
+                           std::move(*entry));
   }
   return files;
 }

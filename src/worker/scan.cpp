@@ -79,14 +79,20 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
     ++count;
   }
   std::vector<FaceRecord> out;
-  out.reserve(count);
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    if (!kept[i]) continue;
-    if constexpr (Take) {
-      out.push_back(std::move(*faces[i]));
-    } else {
-      out.push_back(*faces[i]);
-    }
+  if constexpr (Take) {
+    out.reserve(count);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (kept[i]) out.push_back(std::move(*faces[i]));
+  } else {
+    // Copies of a whole library's records are made on all cores.
+    std::vector<const FaceRecord*> picked;
+    picked.reserve(count);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (kept[i]) picked.push_back(faces[i]);
+    out.resize(count);
+    parallel_ranges(count, 64, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) out[i] = *picked[i];
+    });
   }
   return out;
 }

@@ -124,6 +124,13 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
   for (int i = 0; i <= 20'000; ++i)
     twenty_thousand_and_one += fmt::format(R"({}"/f{}":[[0,0,0],[],[],0])", i ? "," : "", i);
   twenty_thousand_and_one += "}";
+  // Entries are decoded side by side: of two bad ones, the first in key order is reported.
+  std::string two_bad = "{";
+  for (int i = 0; i < 400; ++i) {
+    const char* entry = i == 90 ? "[[1,2,3,4,5]]" : i == 330 ? "5000000" : "[[0,0,0],[],[],0]";
+    two_bad += fmt::format(R"({}"/f{:03}":{})", i ? "," : "", i, entry);
+  }
+  two_bad += "}";
 
   const std::vector<Case> cases = {
       {"missing file", [](const auto&) {}, "", 0},
@@ -167,6 +174,9 @@ TEST(FontCacheFile, LoaderChecksInOrder) {
        "The font cache is invalid; rebuilding it: invalid type: integer `5000000`, expected "
        "struct CachedFile"},
       {"entry as an odd array", text(envelope(policy, R"({"/f.ttf":[[1,2,3,4,5]]})")),
+       "The font cache is invalid; rebuilding it: invalid length 5, expected fewer elements in "
+       "array"},
+      {"two bad entries among 400", text(envelope(policy, two_bad)),
        "The font cache is invalid; rebuilding it: invalid length 5, expected fewer elements in "
        "array"},
       {"files as an array", text(envelope(policy, "[]")),
