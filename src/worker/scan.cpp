@@ -140,9 +140,10 @@ class Run {
         clock_(*options.clock) {}
 
   void go() {
-    // Leftovers of saves that were killed before their rename.
-    if (data_dir_) remove_stale_pending_files(*data_dir_);
     if (!send(startup_data())) return;
+    // Leftovers of saves that were killed before their rename; after the start-up data, which
+    // the window waits for.
+    if (data_dir_) remove_stale_pending_files(*data_dir_);
     find_font_roots();
     load_old_cache();
     if (!send_cached_library()) return;
@@ -266,7 +267,8 @@ class Run {
     skipped_ = saturating_add(skipped_, count);
     limit_ = true;
     for (; it != end; ++it) {
-      const auto stamp = read_stamp(*it);
+      // The batch read ahead already holds some of these stamps.
+      const auto stamp = next_stamp(it, end);
       left_out_.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
     }
   }
@@ -274,10 +276,10 @@ class Run {
   // The stamps are read on all cores a batch ahead of the files they belong to.
   Result<Stamp, IoError> next_stamp(FileIterator it, FileIterator end) {
     if (in_batch_ == stamps_.size()) {
-      batch_.clear();
-      for (auto next = it; next != end && batch_.size() < kStampBatch; ++next)
-        batch_.push_back(&*next);
-      stamps_ = read_stamps(batch_);
+      std::vector<const std::filesystem::path*> batch;
+      for (auto next = it; next != end && batch.size() < kStampBatch; ++next)
+        batch.push_back(&*next);
+      stamps_ = read_stamps(batch);
       in_batch_ = 0;
     }
     return std::move(stamps_[in_batch_++]);
@@ -414,19 +416,9 @@ class Run {
   std::vector<SkippedFile> left_out_;
   MonoTime progress_timer_;
   bool first_progress_ = true;
-  std::vector<const std::filesystem::path*> batch_;
   std::vector<Result<Stamp, IoError>> stamps_;
   std::size_t in_batch_ = 0;
 };
-
-// The tables of face `index` of a whole file, or nothing when it cannot be opened.
-std::optional<TableMap> open_face(ByteView file, std::uint32_t index, Budget& budget) {
-  const auto faces = read_face_offsets(file, *budget.limits);
-  if (!faces || index >= faces->offsets.size()) return std::nullopt;
-  auto dir = read_table_directory(file, faces->offsets[index], budget);
-  if (!dir) return std::nullopt;
-  return std::move(dir->tables);
-}
 
 }  // namespace
 
@@ -475,10 +467,10 @@ bool complete_missing_lists(const std::filesystem::path& path, std::vector<FaceR
   if (!budget) return false;
   for (auto& record : records) {
     if (record.id.sha256 != digest) return false;
-    const auto tables = open_face(*bytes, record.id.index, *budget);
-    if (!tables) return false;
+    const auto dir = read_face_directory(*bytes, record.id.index, *budget);
+    if (!dir) return false;
     std::optional<CharacterMap> map;
-    if (auto cmap = tables->find("cmap")) map = select_face_cmap(*cmap);
+    if (auto cmap = dir->tables.find("cmap")) map = select_face_cmap(*cmap);
     auto mapped = [&](char32_t c) {
       if (!map) return false;
       const auto glyph = cmap_lookup(*map, c);
