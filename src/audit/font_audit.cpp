@@ -355,6 +355,7 @@ std::vector<std::optional<AuditReport>> audit_in_workers(
   void* shared = ::mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return parts;
+  static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "shared between processes");
   auto* next = new (shared) std::atomic<std::uint64_t>(0);
   std::fflush(nullptr);  // nothing buffered is written twice
   struct Worker {
@@ -363,6 +364,7 @@ std::vector<std::optional<AuditReport>> audit_in_workers(
     std::string buffer;
   };
   std::vector<Worker> running;
+  running.reserve(workers);
   for (std::size_t w = 0; w < workers; ++w) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) break;
@@ -380,34 +382,45 @@ std::vector<std::optional<AuditReport>> audit_in_workers(
     running.push_back({pid, fds[0], {}});
   }
   std::vector<pollfd> polled;
+  polled.reserve(running.size());
   for (const Worker& w : running) polled.push_back({w.fd, POLLIN, 0});
-  std::size_t open = polled.size();
-  char chunk[65536];
-  while (open > 0) {
-    if (::poll(polled.data(), polled.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (std::size_t k = 0; k < polled.size(); ++k) {
-      if (polled[k].fd < 0 || polled[k].revents == 0) continue;
-      const ssize_t n = ::read(polled[k].fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        running[k].buffer.append(chunk, static_cast<std::size_t>(n));
-        take_parts(running[k].buffer, parts);
-        continue;
+  // Whatever happens while reading, no pipe stays open and no worker is left unwaited for:
+  // a worker whose pipe is closed stops at its next write.
+  const auto end_workers = [&] {
+    for (std::size_t k = 0; k < running.size(); ++k) {
+      if (polled[k].fd >= 0) ::close(polled[k].fd);
+      while (::waitpid(running[k].pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-      ::close(polled[k].fd);
-      polled[k].fd = -1;
-      --open;
     }
-  }
-  for (std::size_t k = 0; k < running.size(); ++k) {
-    if (polled[k].fd >= 0) ::close(polled[k].fd);
-    while (::waitpid(running[k].pid, nullptr, 0) < 0 && errno == EINTR) {
+    ::munmap(shared, sizeof(std::atomic<std::uint64_t>));
+  };
+  try {
+    std::size_t open = polled.size();
+    char chunk[65536];
+    while (open > 0) {
+      if (::poll(polled.data(), polled.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (std::size_t k = 0; k < polled.size(); ++k) {
+        if (polled[k].fd < 0 || polled[k].revents == 0) continue;
+        const ssize_t n = ::read(polled[k].fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+          running[k].buffer.append(chunk, static_cast<std::size_t>(n));
+          take_parts(running[k].buffer, parts);
+          continue;
+        }
+        ::close(polled[k].fd);
+        polled[k].fd = -1;
+        --open;
+      }
     }
+  } catch (...) {
+    end_workers();
+    throw;
   }
-  ::munmap(shared, sizeof(std::atomic<std::uint64_t>));
+  end_workers();
   return parts;
 }
 
