@@ -35,8 +35,9 @@ void parallel_ranges(std::size_t n, std::size_t min_piece, Fn&& fn,
     fn(std::size_t{0}, n);
     return;
   }
-  // More ranges than threads, taken in turn, so that a slow range does not hold the others up.
-  const std::size_t ranges = std::min(n, pieces * 4);
+  // More ranges than threads, taken in turn, so that a slow range does not hold the others up,
+  // but none made shorter than `min_piece` for it.
+  const std::size_t ranges = std::max(pieces, std::min(pieces * 4, n / min_piece));
   std::atomic<std::size_t> next{0};
   std::mutex error_lock;
   std::exception_ptr error;
