@@ -8,8 +8,8 @@
 
 #include "base/parallel.h"
 #include "base/path_order.h"
+#include "base/unicode_text.h"
 #include "langs/catalogue.h"
-#include "langs/unicode_text.h"
 #include "model/catalogue_index.h"
 #include "model/names.h"
 #include "model/names_detail.h"

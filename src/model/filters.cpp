@@ -4,9 +4,9 @@
 #include <limits>
 #include <numeric>
 
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "langs/catalogue.h"
-#include "langs/unicode_text.h"
 #include "model/languages.h"
 #include "model/names.h"
 #include "search/text.h"

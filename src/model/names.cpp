@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
+#include "base/unicode_text.h"
 #include "base/utf8.h"
-#include "langs/unicode_text.h"
 #include "model/names_detail.h"
 
 namespace tolvane {

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "app/preview/preview_panel.h"
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "gui/widgets.h"
-#include "langs/unicode_text.h"
 #include "model/names.h"
 #include "ui_text/bidi_widgets.h"
 

@@ -9,12 +9,12 @@
 #include <limits>
 
 #include "app/library/family_card.h"
+#include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "glyph_map/glyph_map.h"
 #include "gui/containers.h"
 #include "gui/widgets.h"
-#include "langs/unicode_text.h"
 #include "model/languages.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
