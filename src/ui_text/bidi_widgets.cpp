@@ -110,7 +110,7 @@ gui::WidgetText bidi_job_text(gui::Ui& ui, const RichText& text, bool rtl) {
   const gui::Style& s = ui.style();
   gui::TextFormat f;
   if (text.text.empty()) {
-    f.font = gui::proportional(14.0f);
+    f.font = gui::FontId{14.0f};
     f.color = gui::Color::gray(160);
   } else {
     const gui::FontId base = s.font(gui::TextStyle::Body);

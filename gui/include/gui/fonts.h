@@ -87,11 +87,6 @@ struct FontId {
   friend bool operator==(const FontId&, const FontId&) = default;
 };
 
-// The proportional family at `size`.
-inline FontId proportional(float size) {
-  return FontId{size, FontFamily::proportional()};
-}
-
 struct FontDefinitions {
   std::map<std::string, FontDataRef, std::less<>> font_data;
   std::map<FontFamily, std::vector<std::string>> families;

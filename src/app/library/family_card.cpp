@@ -38,7 +38,7 @@ constexpr const char* kEllipsis = "\u2026";
 
 gui::TextFormat font_format(float size) {
   gui::TextFormat f;
-  f.font = gui::proportional(size);
+  f.font = gui::FontId{size};
   return f;
 }
 

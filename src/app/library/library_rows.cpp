@@ -246,7 +246,7 @@ void section_heading(gui::Ui& ui, AppState& state, const gui::Rect& rect,
   const std::string visible = fmt::format("\u2068{}\u2069 — \u2068{}\u2069", title, count_text);
   const std::string shown = shorten_text(ui, visible, kHeadingTextSize, rect.width() - 40.0f);
   gui::TextFormat format;
-  format.font = gui::proportional(kHeadingTextSize);
+  format.font = gui::FontId{kHeadingTextSize};
   const BidiLayout laid = layout_bidi_text(ui.ctx(), shown, !english, format);
   const float start = 29.0f, end = 10.0f;
   const gui::Rect text_rect{{rect.min.x + (english ? start : end), rect.min.y + 3.0f},

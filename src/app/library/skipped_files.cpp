@@ -29,7 +29,7 @@ double mebibytes(std::uint64_t bytes) {
 
 gui::TextFormat line_format() {
   gui::TextFormat f;
-  f.font = gui::proportional(kLineSize);
+  f.font = gui::FontId{kLineSize};
   return f;
 }
 

@@ -1,6 +1,5 @@
 #include <fmt/format.h>
 
-#include "app/library/family_card.h"
 #include "app/library/library_view.h"
 #include "dialogs/text_direction.h"
 #include "gui/containers.h"
@@ -14,7 +13,7 @@ gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour)
   // The label of bidi_label in the badge's own colour: the colour stays with this label and
   // is not left in the style for the widgets after it.
   gui::TextFormat format;
-  format.font = gui::proportional(10.0f);
+  format.font = gui::FontId{10.0f};
   const float wrap = std::max(ui.available_width(), 10.0f);
   const BidiLayout laid = layout_bidi_text(ui.ctx(), text, reads_right_to_left(text), format, wrap);
   gui::Response r =

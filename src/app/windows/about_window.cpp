@@ -7,8 +7,6 @@
 
 namespace tolvane {
 
-namespace {}  // namespace
-
 std::string about_version_line(bool english) {
   // In a right-to-left line the version's number and its "r4" would be ordered as two runs
   // ("r4 0.1.0"); isolated, the version reads as one left-to-right unit.
@@ -24,12 +22,12 @@ void about_body(gui::Ui& ui, AppWindows& windows, bool english) {
     product_mark(body, 64.0f);
     body.add_space(6.0f);
     bidi_label(body, kProductName, false,
-               {gui::proportional(24.0f), TextRole::Strong, TextAlign::Center});
+               {gui::FontId{24.0f}, TextRole::Strong, TextAlign::Center});
     bidi_label(body, about_version_line(english), rtl,
-               {gui::proportional(13.0f), TextRole::Normal, TextAlign::Center});
+               {gui::FontId{13.0f}, TextRole::Normal, TextAlign::Center});
     body.add_space(10.0f);
     bidi_label(body, localized_text(TextKey::ProductDescription, english), rtl,
-               {gui::proportional(13.0f), TextRole::Normal, TextAlign::Center});
+               {gui::FontId{13.0f}, TextRole::Normal, TextAlign::Center});
     body.add_space(18.0f);
     if (bidi_button(body, localized_text(TextKey::Licences, english), rtl, BidiButtonKind::Plain,
                     220.0f, 30.0f)

@@ -10,8 +10,6 @@
 
 namespace tolvane {
 
-namespace {}  // namespace
-
 void licences_window(gui::Ui& ui, bool english) {
   const bool rtl = !english;
   const TextAlign align = english ? TextAlign::Left : TextAlign::Right;
@@ -19,10 +17,10 @@ void licences_window(gui::Ui& ui, bool english) {
   ui.with_layout(
       gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max), [&](gui::Ui& body) {
         bidi_label(body, localized_text(TextKey::Licences, english), rtl,
-                   {gui::proportional(18.0f), TextRole::Strong, align});
+                   {gui::FontId{18.0f}, TextRole::Strong, align});
         centred_row(body, "copy-row", rtl, [&](gui::Ui& row) {
           bidi_label(row, localized_text(TextKey::SelectTextToCopy, english), rtl,
-                     {gui::proportional(11.0f), TextRole::Weak, align});
+                     {gui::FontId{11.0f}, TextRole::Weak, align});
           if (bidi_button(row, localized_text(TextKey::CopyAll, english), rtl,
                           BidiButtonKind::Plain, 84.0f, 28.0f)
                   .clicked) {

@@ -59,7 +59,7 @@ bool arrow_button(gui::Ui& row, std::string_view arrow, bool enabled, TextKey ho
 void source_badge(gui::Ui& row, std::string_view text) {
   const gui::Margin margin = gui::Margin::symmetric(5.0f, 2.0f);
   gui::TextFormat format;
-  format.font = gui::proportional(kBadgeTextSize);
+  format.font = gui::FontId{kBadgeTextSize};
   const BidiLayout laid = layout_bidi_text(row.ctx(), text, reads_right_to_left(text), format);
   const gui::Response r = row.allocate_exact_size(gui::Vec2{laid.width, laid.height} + margin.sum(),
                                                   gui::Sense::hover());
@@ -128,7 +128,7 @@ std::optional<ProfileAction> profile_row(gui::Ui& ui, const ProfileEntry& entry,
   std::optional<ProfileAction> action;
   centred_row(ui, "profile-row", rtl, [&](gui::Ui& row) {
     bidi_label(row, english ? language.english_name : language.arabic_name, rtl,
-               {gui::proportional(14.0f), TextRole::Strong, reading_align(english)});
+               {gui::FontId{14.0f}, TextRole::Strong, reading_align(english)});
     source_badge(
         row, localized_text(entry.source.is_added() ? TextKey::Added : TextKey::Detected, english));
     if (arrow_button(row, "\u2191", index > 0, TextKey::MoveUp, english)) {
@@ -150,9 +150,9 @@ bool catalogue_row(gui::Ui& ui, const CatalogueLanguage& language, bool english)
   bool add = false;
   centred_row(ui, "catalogue-row", rtl, [&](gui::Ui& row) {
     bidi_label(row, english ? language.english_name : language.arabic_name, rtl,
-               {gui::proportional(13.0f), TextRole::Normal, reading_align(english)});
+               {gui::FontId{13.0f}, TextRole::Normal, reading_align(english)});
     bidi_label(row, language.native_name, language.right_to_left,
-               {gui::proportional(13.0f), TextRole::Weak,
+               {gui::FontId{13.0f}, TextRole::Weak,
                 language.right_to_left ? TextAlign::Right : TextAlign::Left});
     add = bidi_button(row, localized_text(TextKey::AddLanguage, english), rtl,
                       BidiButtonKind::Unselected)
@@ -180,7 +180,7 @@ void profile_controls(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
   const bool english = state.english;
   const bool rtl = !english;
   bidi_label(ui, localized_text(TextKey::MaxSampleLines, english), rtl,
-             {gui::proportional(13.0f), TextRole::Normal, reading_align(english)});
+             {gui::FontId{13.0f}, TextRole::Normal, reading_align(english)});
   // A stored count outside the field's range shows clamped; only the user's own change is
   // written back.
   const int shown =
@@ -214,9 +214,8 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
         });
         gui::separator(body);
 
-        const BidiTextFormat heading{gui::proportional(22.0f), TextRole::Strong,
-                                     reading_align(english)};
-        const BidiTextFormat note{gui::proportional(13.0f), TextRole::Weak, reading_align(english)};
+        const BidiTextFormat heading{gui::FontId{22.0f}, TextRole::Strong, reading_align(english)};
+        const BidiTextFormat note{gui::FontId{13.0f}, TextRole::Weak, reading_align(english)};
         bidi_label(body, localized_text(TextKey::Languages, english), rtl, heading);
         bidi_label(body, localized_text(TextKey::SamplesFollowLanguageOrder, english), rtl, note);
         body.add_space(8.0f);
