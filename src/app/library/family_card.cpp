@@ -253,7 +253,8 @@ void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float&
 }
 
 std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
-  if (preview_family(fonts, id)) return kPreviewInstalled;
+  // Runs for every line of every card when previews change: no family name is made here.
+  if (preview_installed(fonts, id)) return kPreviewInstalled;
   if (const auto code = preview_error_code(fonts, id)) return static_cast<std::int16_t>(*code);
   return kPreviewLoading;
 }
@@ -320,7 +321,8 @@ CardModel family_card_body(TextMeasure& measure, const AppState& state, std::siz
 
     const std::optional<gui::FontFamily> font =
         preview_family(state.preview.preview_fonts, face.id);
-    line.preview_status = line_preview_status(state.preview.preview_fonts, face.id);
+    line.preview_status =
+        font ? kPreviewInstalled : line_preview_status(state.preview.preview_fonts, face.id);
     std::optional<CatalogueSample> sample;
     if (font) {
       sample = catalogue_sample(ctx, *font, *language);

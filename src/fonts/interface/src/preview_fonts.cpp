@@ -221,8 +221,12 @@ void sync_preview_fonts(PreviewFonts& fonts, gui::Context& ctx) {
   }
 }
 
+bool preview_installed(const PreviewFonts& fonts, const FaceId& id) {
+  return fonts.fonts.contains(id) && fonts.installed.contains(id);
+}
+
 std::optional<gui::FontFamily> preview_family(const PreviewFonts& fonts, const FaceId& id) {
-  if (!fonts.fonts.contains(id) || !fonts.installed.contains(id)) return std::nullopt;
+  if (!preview_installed(fonts, id)) return std::nullopt;
   return gui::FontFamily::named(preview_family_name(id));
 }
 

@@ -109,6 +109,8 @@ void trim_offscreen_previews(PreviewFonts& fonts);
 
 // The face's font family once its font is installed (from the frame after it was applied).
 std::optional<gui::FontFamily> preview_family(const PreviewFonts& fonts, const FaceId& id);
+// Whether preview_family gives a font for the face, without naming it.
+bool preview_installed(const PreviewFonts& fonts, const FaceId& id);
 
 // The face's raster preview, when it has one.
 const RasterPreview* preview_raster(const PreviewFonts& fonts, const FaceId& id);
