@@ -72,9 +72,8 @@ PreviewFonts init_preview_fonts(gui::Context& ctx, const PreviewLoader::Spawn& s
   PreviewFonts fonts;
   fonts.base_fonts = gui::FontDefinitions::interface_defaults();
   ctx.set_font_definitions(fonts.base_fonts);
-  const auto arabic = gui::arabic_ui_font_bytes();
   add_fallback_font(ctx, std::string(gui::kArabicUiFontKey),
-                    std::vector<std::uint8_t>(arabic.begin(), arabic.end()));
+                    gui::FontBytes::stored(gui::arabic_ui_font_bytes()));
   // Behind every other font: the scripts of the program's own texts that the base fonts lack.
   add_script_fallback_fonts(ctx);
   add_fallback_font(ctx, std::string(kCjkUiFontKey),
