@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/app_state.h"
 #include "app/shell/line_sink.h"
 #include "base/clock.h"
 #include "base/environment.h"
@@ -25,6 +24,8 @@
 #include "model/families.h"
 
 namespace tolvane {
+
+struct AppState;
 
 struct GlyphMapState;
 

@@ -57,4 +57,18 @@ struct CardModel {
   float height = 0.0f;
 };
 
+// What every card model depends on besides the previews of its lines: while these stay the
+// same, only the cards whose previews changed are laid out again.
+struct CardInputs {
+  std::uint64_t library_version = 0;
+  std::size_t families = 0;
+  float card_width = 0.0f;
+  float sample_size = 0.0f;
+  bool english = true;
+  std::vector<std::string> profile_codes;
+  std::uint8_t max_sample_lines = 0;
+
+  bool operator==(const CardInputs&) const = default;
+};
+
 }  // namespace tolvane

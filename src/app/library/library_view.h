@@ -5,7 +5,6 @@
 // have their own headers beside this one.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The product's name, version and identifier, and its square mark (drawn by the title bar, the
-// navigation panel and the About window).
+// The product's name, version and identifier, and its square mark (drawn by the title bar and
+// the About window).
 
 #include <string_view>
 
