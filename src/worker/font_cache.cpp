@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "base/memory.h"
 #include "base/parallel.h"
@@ -142,6 +145,60 @@ std::optional<json::Value> record_field(json::Value record, std::string_view key
   return *it;
 }
 
+constexpr const char* kNameRecordWarning =
+    "The font cache exceeds its name-record limit; rebuilding it";
+constexpr const char* kDecodedNameWarning =
+    "The font cache exceeds its decoded-name limit; rebuilding it";
+
+struct NameCount {
+  std::uint64_t bytes = 0;
+  bool too_many_records = false;
+};
+
+// What one face's packed names expand to.
+NameCount face_name_count(json::Value face) {
+  NameCount out;
+  const auto names = record_field(face, "names", 4);
+  if (!names) return out;
+  const auto strings = record_field(*names, "strings", 0);
+  if (!strings || !strings->is_array()) return out;
+  // Index the strings once so each lookup is direct.
+  std::vector<std::uint64_t> lengths;
+  lengths.reserve(strings->size());
+  for (const json::Value s : strings->elements())
+    lengths.push_back(s.is_string() ? s.as_string().size() : 0);
+  auto length_of = [&](json::Value n) -> std::uint64_t {
+    if (n.kind() != json::Kind::UInt || n.as_uint() >= lengths.size()) return 0;
+    return lengths[n.as_uint()];
+  };
+  if (const auto fields = record_field(*names, "fields", 1); fields && fields->is_array())
+    for (const json::Value n : fields->elements())
+      out.bytes = saturating_add(out.bytes, length_of(n));
+  if (const auto localized = record_field(*names, "localized", 2);
+      localized && localized->is_array()) {
+    if (localized->size() > CacheLimits::kLocalizedNamesPerFace) {
+      out.too_many_records = true;
+      return out;
+    }
+    for (const json::Value row : localized->elements()) {
+      if (!row.is_array() || row.size() == 0) continue;
+      std::size_t k = 0;
+      for (const json::Value e : row.elements()) {
+        if (k == 0 || k == 2) out.bytes = saturating_add(out.bytes, length_of(e));
+        if (++k > 2) break;
+      }
+    }
+  }
+  return out;
+}
+
+// The faces of one entry of the files map, as its reader would find them.
+std::optional<json::Value> entry_faces(json::Value entry) {
+  auto faces = record_field(entry, "faces", 1);
+  if (!faces || !faces->is_array()) return std::nullopt;
+  return faces;
+}
+
 // The packed names of the faces must not expand beyond their bounds; checked on the parsed
 // value, before any record is built. The records around the names are looked at in both of
 // their forms, since the readers would expand names given in either.
@@ -150,41 +207,15 @@ std::optional<std::string> check_name_limits(json::Value root) {
   if (!files || !files->is_object() || files->size() == 0) return std::nullopt;
   std::uint64_t total = 0;
   for (const auto& member : files->members()) {
-    const auto faces = record_field(member.value, "faces", 1);
-    if (!faces || !faces->is_array()) continue;
+    const auto faces = entry_faces(member.value);
+    if (!faces) continue;
     for (const json::Value face : faces->elements()) {
-      const auto names = record_field(face, "names", 4);
-      if (!names) continue;
-      const auto strings = record_field(*names, "strings", 0);
-      if (!strings || !strings->is_array()) continue;
-      // Index the strings once so each lookup is direct.
-      std::vector<std::uint64_t> lengths;
-      lengths.reserve(strings->size());
-      for (const json::Value s : strings->elements())
-        lengths.push_back(s.is_string() ? s.as_string().size() : 0);
-      auto length_of = [&](json::Value n) -> std::uint64_t {
-        if (n.kind() != json::Kind::UInt || n.as_uint() >= lengths.size()) return 0;
-        return lengths[n.as_uint()];
-      };
-      std::uint64_t count = 0;
-      if (const auto fields = record_field(*names, "fields", 1); fields && fields->is_array())
-        for (const json::Value n : fields->elements()) count = saturating_add(count, length_of(n));
-      if (const auto localized = record_field(*names, "localized", 2);
-          localized && localized->is_array()) {
-        if (localized->size() > CacheLimits::kLocalizedNamesPerFace)
-          return "The font cache exceeds its name-record limit; rebuilding it";
-        for (const json::Value row : localized->elements()) {
-          if (!row.is_array() || row.size() == 0) continue;
-          std::size_t k = 0;
-          for (const json::Value e : row.elements()) {
-            if (k == 0 || k == 2) count = saturating_add(count, length_of(e));
-            if (++k > 2) break;
-          }
-        }
-      }
-      total = saturating_add(total, count);
-      if (count > CacheLimits::kDecodedNameBytesPerFace || total > CacheLimits::kDecodedNameBytes)
-        return "The font cache exceeds its decoded-name limit; rebuilding it";
+      const NameCount count = face_name_count(face);
+      if (count.too_many_records) return kNameRecordWarning;
+      total = saturating_add(total, count.bytes);
+      if (count.bytes > CacheLimits::kDecodedNameBytesPerFace ||
+          total > CacheLimits::kDecodedNameBytes)
+        return kDecodedNameWarning;
     }
   }
   return std::nullopt;
@@ -238,7 +269,255 @@ std::optional<std::string> check_entries(const CachedFiles& files) {
   return std::nullopt;
 }
 
+// ---- The saved form, read on all cores ----
+//
+// A cache that this program saved is one object: its schema and policy, then "files", an object
+// of one small object per font file. Such a text is cut at its entries with one pass that only
+// follows strings and brackets; each entry is then parsed and read on its own, on all cores. The
+// pieces are checked as they are cut (no white space, nothing between them but the separators,
+// every entry an object), so the whole is a valid JSON text exactly when every piece parses.
+// Anything else, or any piece that fails, is left to the reading of the whole text, which gives
+// the same cache or the exact error.
+
+constexpr std::size_t kNowhere = std::string_view::npos;
+
+// The end of the string that opens at `at`, past its closing quote.
+std::size_t string_end(std::string_view text, std::size_t at) {
+  const char* const begin = text.data();
+  const char* p = begin + at + 1;
+  const char* const end = begin + text.size();
+  while (p < end) {
+    const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+    if (quote == nullptr) return kNowhere;
+    // Escaped when an odd run of backslashes stands before it.
+    std::size_t slashes = 0;
+    for (const char* q = quote; q > p && q[-1] == '\\'; --q) ++slashes;
+    if (slashes % 2 == 0) return static_cast<std::size_t>(quote + 1 - begin);
+    p = quote + 1;
+  }
+  return kNowhere;
+}
+
+// The end of the array or object that opens at `at`, past its closing bracket. The kinds of the
+// brackets are not matched: the parse of the piece does that.
+std::size_t container_end(std::string_view text, std::size_t at) {
+  std::size_t depth = 0;
+  for (std::size_t p = at; p < text.size();) {
+    const char c = text[p];
+    if (c == '"') {
+      p = string_end(text, p);
+      if (p == kNowhere) return kNowhere;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) return p + 1;
+    }
+    ++p;
+  }
+  return kNowhere;
+}
+
+std::size_t value_end(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return kNowhere;
+  if (text[at] == '"') return string_end(text, at);
+  if (text[at] == '{' || text[at] == '[') return container_end(text, at);
+  std::size_t p = at;
+  while (p < text.size() && text[p] != ',' && text[p] != '}' && text[p] != ']') ++p;
+  return p;
+}
+
+struct SavedEntry {
+  std::string_view key;    // with its quotes
+  std::string_view value;  // an object
+  std::size_t piece = 0;   // where the text after the previous entry begins (its comma)
+};
+
+struct SavedLayout {
+  std::size_t files_begin = 0;  // the files object, from its '{' to past its '}'
+  std::size_t files_end = 0;
+  std::vector<SavedEntry> entries;
+};
+
+bool at(std::string_view text, std::size_t p, char c) {
+  return p < text.size() && text[p] == c;
+}
+
+std::optional<SavedLayout> saved_layout(std::string_view text) {
+  SavedLayout layout;
+  bool found = false;
+  if (!at(text, 0, '{') || at(text, 1, '}')) return std::nullopt;
+  std::size_t p = 1;
+  for (;;) {
+    if (!at(text, p, '"')) return std::nullopt;
+    const std::size_t key_end = string_end(text, p);
+    if (key_end == kNowhere || !at(text, key_end, ':')) return std::nullopt;
+    const std::string_view key = text.substr(p + 1, key_end - p - 2);
+    // A key spelt with escapes could name "files" too.
+    if (key.find('\\') != std::string_view::npos) return std::nullopt;
+    p = key_end + 1;
+    if (key == "files") {
+      if (found || !at(text, p, '{')) return std::nullopt;
+      found = true;
+      layout.files_begin = p++;
+      if (at(text, p, '}')) {
+        ++p;
+      } else {
+        for (std::size_t piece = p;;) {
+          if (!at(text, p, '"')) return std::nullopt;
+          const std::size_t path_end = string_end(text, p);
+          if (path_end == kNowhere || !at(text, path_end, ':') || !at(text, path_end + 1, '{'))
+            return std::nullopt;
+          const std::size_t end = container_end(text, path_end + 1);
+          if (end == kNowhere) return std::nullopt;
+          layout.entries.push_back(
+              {text.substr(p, path_end - p), text.substr(path_end + 1, end - path_end - 1), piece});
+          p = end;
+          piece = end;
+          if (at(text, p, ',')) {
+            ++p;
+            continue;
+          }
+          if (!at(text, p, '}')) return std::nullopt;
+          ++p;
+          break;
+        }
+      }
+      layout.files_end = p;
+    } else {
+      p = value_end(text, p);
+      if (p == kNowhere) return std::nullopt;
+    }
+    if (at(text, p, ',')) {
+      ++p;
+      continue;
+    }
+    if (!at(text, p, '}')) return std::nullopt;
+    ++p;
+    break;
+  }
+  if (!found || p != text.size()) return std::nullopt;
+  return layout;
+}
+
+// Entries are shallow; a deeper one is left to the whole reading, whose depth limit counts the
+// two levels around it.
+constexpr std::size_t kEntryDepth = 16;
+
+struct ReadEntry {
+  std::filesystem::path path;
+  CachedFile entry;
+  std::uint64_t nodes = 0;       // the node count of the text from the end of the previous entry
+  std::uint64_t name_bytes = 0;  // decoded names of its faces
+};
+
+// One entry read on its own, or nothing when anything about it is left to the whole reading.
+std::optional<ReadEntry> read_saved_entry(std::string_view text, const SavedEntry& saved) {
+  ReadEntry out;
+  const std::string_view raw = saved.key.substr(1, saved.key.size() - 2);
+  const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
+    return c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain && is_valid_utf8(raw)) {
+    out.path = std::filesystem::path(std::string(raw));
+  } else {
+    auto key = json::parse(std::string(saved.key));
+    if (!key || !key->root().is_string()) return std::nullopt;
+    out.path = std::filesystem::path(std::string(key->root().as_string()));
+  }
+  auto doc = json::parse(std::string(saved.value), {.max_depth = kEntryDepth});
+  if (!doc) return std::nullopt;
+  const json::Value value = doc->root();
+  if (const auto faces = entry_faces(value)) {
+    for (const json::Value face : faces->elements()) {
+      const NameCount count = face_name_count(face);
+      if (count.too_many_records || count.bytes > CacheLimits::kDecodedNameBytesPerFace)
+        return std::nullopt;
+      out.name_bytes = saturating_add(out.name_bytes, count.bytes);
+    }
+  }
+  auto entry = json::read<CachedFile>(value);
+  if (!entry) return std::nullopt;
+  out.entry = std::move(*entry);
+  out.entry.encoded_nodes = saturating_add(json::text_node_count(value), 2);
+  const std::size_t piece_end =
+      static_cast<std::size_t>(saved.value.data() - text.data()) + saved.value.size();
+  out.nodes = json_node_count(text.substr(saved.piece, piece_end - saved.piece), UINT64_MAX);
+  return out;
+}
+
+// The checks that follow the reading, on the cache it gave.
+LoadedCache checked_cache(Cache cache) {
+  if (cache.schema != kCacheSchema || cache.policy != font_cache_policy())
+    return refused("The font cache uses an older parser policy; rebuilding it");
+  if (cache.files.size() > CacheLimits::kFiles)
+    return refused("The font cache exceeds its file-count limit; rebuilding it");
+  if (auto warning = check_entries(cache.files)) return refused(std::move(*warning));
+  restore_partial_missing(cache.files);
+  cache.dirty = false;
+  return {std::move(cache), std::nullopt};
+}
+
+// Another parser's cache, dropped silently.
+bool foreign_policy(json::Value root) {
+  if (!root.is_object()) return false;
+  const auto schema = root.find("schema");
+  const auto policy = root.find("policy");
+  return schema && schema->kind() == json::Kind::UInt && schema->as_uint() == kCacheSchema &&
+         policy && policy->is_string() && policy->as_string() != font_cache_policy();
+}
+
 }  // namespace
+
+std::optional<LoadedCache> font_cache_from_saved_text(std::string_view text) {
+  if (text.size() > json::kMaxTextBytes) return std::nullopt;
+  auto layout = saved_layout(text);
+  if (!layout) return std::nullopt;
+  const auto& saved = layout->entries;
+  std::vector<std::optional<ReadEntry>> read(saved.size());
+  std::atomic<bool> failed{false};
+  parallel_ranges(saved.size(), 64, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
+      read[i] = read_saved_entry(text, saved[i]);
+      if (!read[i]) failed.store(true, std::memory_order_relaxed);
+    }
+  });
+  if (failed) return std::nullopt;
+
+  // Everything around the entries: the envelope, with the files object emptied.
+  const std::size_t after_entries =
+      saved.empty() ? layout->files_begin + 1
+                    : static_cast<std::size_t>(saved.back().value.data() - text.data()) +
+                          saved.back().value.size();
+  std::uint64_t nodes =
+      saturating_add(json_node_count(text.substr(0, layout->files_begin + 1), UINT64_MAX),
+                     json_node_count(text.substr(after_entries), UINT64_MAX));
+  std::uint64_t name_bytes = 0;
+  for (const auto& entry : read) {
+    nodes = saturating_add(nodes, entry->nodes);
+    name_bytes = saturating_add(name_bytes, entry->name_bytes);
+  }
+  if (nodes > CacheLimits::kNodes || name_bytes > CacheLimits::kDecodedNameBytes)
+    return std::nullopt;
+
+  std::string envelope;
+  envelope.reserve(text.size() - (layout->files_end - layout->files_begin) + 2);
+  envelope.append(text.substr(0, layout->files_begin)).append("{}");
+  envelope.append(text.substr(layout->files_end));
+  auto doc = json::parse(std::move(envelope));
+  if (!doc) return std::nullopt;
+  if (foreign_policy(doc->root())) return LoadedCache{empty_cache(), std::nullopt};
+  auto cache = cache_from_value(doc->root());
+  if (!cache) return std::nullopt;
+  for (auto& entry : read) {
+    // Saved in path order, so the end is the place to try first.
+    const auto before = cache->files.size();
+    cache->files.emplace_hint(cache->files.end(), std::move(entry->path), std::move(entry->entry));
+    if (cache->files.size() == before) return std::nullopt;  // a path given twice
+  }
+  return checked_cache(std::move(*cache));
+}
 
 void write_stamp_json(json::Writer& out, const Stamp& stamp) {
   json::write(out, stamp);
@@ -300,9 +579,8 @@ EntryMeasure measure_cache_entry(const CachedFile& entry) {
 
 LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
   const std::filesystem::path path = data_dir / kFontCacheFileName;
-  // The load allocates about five times the text: the parser's table (about the text's size),
-  // the records (about three times) and the first library's copies (in the pages of the text
-  // and the table, dropped by then). The heap is readied for it in one step.
+  // The load allocates about three times the text for the records, and the first library's
+  // copies follow. The heap is readied for it in one step.
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     prepare_heap(
         static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, CacheLimits::kFileBytes) * 5));
@@ -316,6 +594,11 @@ LoadedCache load_font_cache(const std::filesystem::path& data_dir) {
 }
 
 LoadedCache font_cache_from_text(std::string text) {
+  if (auto saved = font_cache_from_saved_text(text)) return std::move(*saved);
+  return font_cache_from_whole_text(std::move(text));
+}
+
+LoadedCache font_cache_from_whole_text(std::string text) {
   const std::uint64_t nodes = json_node_count(text, CacheLimits::kNodes);
   if (nodes > CacheLimits::kNodes)
     return refused("The font cache exceeds its metadata-node limit; rebuilding it");
@@ -325,24 +608,11 @@ LoadedCache font_cache_from_text(std::string text) {
     return refused(fmt::format("The font cache is invalid; rebuilding it: {}", doc.error()));
   const json::Value root = doc->root();
   if (auto warning = check_name_limits(root)) return refused(std::move(*warning));
-  if (root.is_object()) {
-    const auto schema = root.find("schema");
-    const auto policy = root.find("policy");
-    if (schema && schema->kind() == json::Kind::UInt && schema->as_uint() == kCacheSchema &&
-        policy && policy->is_string() && policy->as_string() != font_cache_policy())
-      return {empty_cache(), std::nullopt};  // another parser's cache: dropped silently
-  }
+  if (foreign_policy(root)) return {empty_cache(), std::nullopt};
   auto cache = cache_from_value(root);
   if (!cache)
     return refused(fmt::format("The font cache is invalid; rebuilding it: {}", cache.error()));
-  if (cache->schema != kCacheSchema || cache->policy != font_cache_policy())
-    return refused("The font cache uses an older parser policy; rebuilding it");
-  if (cache->files.size() > CacheLimits::kFiles)
-    return refused("The font cache exceeds its file-count limit; rebuilding it");
-  if (auto warning = check_entries(cache->files)) return refused(std::move(*warning));
-  restore_partial_missing(cache->files);
-  cache->dirty = false;
-  return {std::move(*cache), std::nullopt};
+  return checked_cache(std::move(*cache));
 }
 
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,

@@ -138,6 +138,11 @@ struct LoadedCache {
 LoadedCache load_font_cache(const std::filesystem::path& data_dir);
 // The checks and the reading that follow the file's read, on its text.
 LoadedCache font_cache_from_text(std::string text);
+// The same reading, by parsing the whole text at once.
+LoadedCache font_cache_from_whole_text(std::string text);
+// The same cache as the whole reading gives, read on all cores, for a text in the form the save
+// writes; nothing for any other text, or when the whole reading would refuse it.
+std::optional<LoadedCache> font_cache_from_saved_text(std::string_view text);
 
 // Writes "font-index.json" unless nothing changed and a regular file is already there.
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,

@@ -38,6 +38,10 @@ void advise_inside(void* p, std::size_t n, std::uintptr_t unit, int advice) noex
 
 void prefault_pages(void* p, std::size_t n) noexcept {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // Where the system allows, the 2 MiB-aligned part is backed by huge pages: one fault each
+  // instead of 512, and the buffer is filled wholly anyway. On a virtual machine that is most of
+  // the time of reading a file of tens of megabytes.
+  advise_inside(p, n, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
   advise_inside(p, n, page, MADV_POPULATE_WRITE);
 }
 
@@ -52,8 +56,7 @@ void prepare_heap(std::size_t bytes) noexcept {
   // So: free one mapped block a little larger than `bytes`, which lets blocks of `bytes` come
   // from the heap; then take one such block from the heap, make its pages present and free it.
   // It merges into the top of the heap, which stays below the trim threshold and so keeps its
-  // pages for the allocations that follow. Where the system allows, the 2 MiB-aligned part of
-  // the block is backed by huge pages: one fault each instead of 512, all of it used anyway.
+  // pages for the allocations that follow.
   constexpr std::size_t kMostPrepared = 24u << 20;
   bytes = std::min(bytes, kMostPrepared);
   if (bytes == 0) return;
@@ -62,7 +65,6 @@ void prepare_heap(std::size_t bytes) noexcept {
   std::free(mapped);
   void* volatile block = std::malloc(bytes);
   if (block == nullptr) return;
-  advise_inside(block, bytes, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
   prefault_pages(block, bytes);
   std::free(block);
 #else

@@ -294,5 +294,64 @@ TEST(FontCacheFile, ASavedCacheAlwaysLoadsAgain) {
   }
 }
 
+TEST(FontCacheFile, TheSavedFormReadsAsTheWholeTextDoes) {
+  // The saved form is read entry by entry on all cores; any text it declines is read whole.
+  // Where it reads a text, it gives what the whole reading gives.
+  std::mt19937 rng(13);
+  const std::string policy = font_cache_policy();
+  CachedFiles files;
+  for (int i = 0; i < 300; ++i) {
+    const std::string path = fmt::format("/fonts/{}/f\\\"{:03}.ttf", i % 7 == 0 ? "a b" : "a", i);
+    files.emplace(path, consistent_entry(path, rng, static_cast<std::size_t>(i % 3), i));
+  }
+  const std::string saved = cache_text(files);
+  const std::string one = cache_text({{"/f.ttf", consistent_entry("/f.ttf", rng, 1, 0)}});
+  // The one entry's value: after its key, before the two closing braces.
+  const std::size_t value_at = one.find("\"/f.ttf\":") + 9;
+  const std::string entry = one.substr(value_at, one.size() - 2 - value_at);
+  std::string deep = "0";
+  for (int i = 0; i < 126; ++i) deep = "[" + deep + "]";
+  struct Case {
+    std::string name;
+    std::string text;
+    bool read_as_saved;
+  };
+  const std::vector<Case> cases = {
+      {"a saved cache", saved, true},
+      {"no files", envelope(policy, "{}"), true},
+      {"an escaped path", envelope(policy, "{\"\\/f.ttf\":" + entry + "}"), true},
+      {"another parser's cache", envelope("other", "{\"/f.ttf\":" + entry + "}"), true},
+      {"white space", " " + saved, false},
+      {"a path given twice",
+       envelope(policy, "{\"/f.ttf\":" + entry + ",\"/f.ttf\":" + entry + "}"), false},
+      {"files given twice", envelope(policy, "{}", ",\"files\":{\"/f.ttf\":" + entry + "}"), false},
+      {"an entry as an array", envelope(policy, R"({"/f.ttf":[[0,0,0],[],[],0]})"), false},
+      {"a deep entry", envelope(policy, R"({"/f.ttf":{"x":)" + deep + "}}"), false},
+      {"an entry of the wrong kind", envelope(policy, R"({"/f.ttf":{"stamp":5}})"), false},
+      {"a raw control character in a path", envelope(policy, "{\"/f\x01.ttf\":" + entry + "}"),
+       false},
+      {"text after the end", saved + "x", false},
+      {"an unclosed entry", saved.substr(0, saved.size() - 3), false},
+  };
+  for (const auto& c : cases) {
+    const auto fast = font_cache_from_saved_text(c.text);
+    const LoadedCache whole = font_cache_from_whole_text(c.text);
+    EXPECT_EQ(fast.has_value(), c.read_as_saved) << c.name;
+    const LoadedCache read = font_cache_from_text(c.text);
+    EXPECT_EQ(read.warning, whole.warning) << c.name;
+    EXPECT_EQ(read.cache.files, whole.cache.files) << c.name;
+    EXPECT_EQ(read.cache.policy, whole.cache.policy) << c.name;
+    if (!fast) continue;
+    EXPECT_EQ(fast->warning, whole.warning) << c.name;
+    EXPECT_EQ(fast->cache.files, whole.cache.files) << c.name;
+    auto a = fast->cache.files.begin();
+    for (const auto& [path, e] : whole.cache.files) {
+      EXPECT_EQ(a->second.encoded_nodes, e.encoded_nodes) << c.name << path;
+      ++a;
+    }
+  }
+  EXPECT_EQ(font_cache_from_text(saved).cache.files.size(), 300u);
+}
+
 }  // namespace
 }  // namespace tolvane

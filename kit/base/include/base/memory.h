@@ -6,8 +6,9 @@ namespace tolvane {
 
 // Makes the whole pages inside [p, p + n) present and writable in one call, for a large buffer
 // that is about to be filled anyway: a fresh page touched on its own costs a page fault, which
-// on a virtual machine is a good part of the time of reading a few megabytes. Only a hint: the
-// content does not change, and nothing happens where the system cannot do it.
+// on a virtual machine is a good part of the time of reading a few megabytes. The 2 MiB-aligned
+// part is asked to be backed by huge pages. Only a hint: the content does not change, and
+// nothing happens where the system cannot do it.
 void prefault_pages(void* p, std::size_t n) noexcept;
 
 // Readies this thread's heap for a burst of allocations of about `bytes` in all (at most 24 MiB
