@@ -344,7 +344,14 @@ class Run {
   }
 
   bool send(WorkerMessage message) {
-    if (!sender_.send(std::move(message))) return false;
+    const bool sent =
+        options_.latest_progress_only && std::holds_alternative<Progress>(message)
+            ? sender_.send_replacing(std::move(message),
+                                     [](const WorkerMessage& waiting) {
+                                       return std::holds_alternative<Progress>(waiting);
+                                     })
+            : sender_.send(std::move(message));
+    if (!sent) return false;
     repaint_.request_repaint();
     return true;
   }

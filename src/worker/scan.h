@@ -95,6 +95,9 @@ struct ScanOptions {
   const MonotonicClock* clock = &system_monotonic_clock();
   std::function<Result<void, IoError>(const std::string&, std::function<void()>)> spawn =
       spawn_detached;
+  // For a receiver that shows only the latest progress: a progress still waiting in a full
+  // channel is replaced by the next one instead of holding the scan up.
+  bool latest_progress_only = false;
 };
 
 inline constexpr const char* kScanThreadName = "ambrel-index";

@@ -31,6 +31,35 @@ TEST(Channel, NinthSendOnChannelOfEightBlocksUntilAReceive) {
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(rx.recv(), i);
 }
 
+TEST(Channel, AReplacingSendReplacesTheNewestValueOnlyWhenTheChannelIsFull) {
+  const auto odd = [](int v) { return v % 2 == 1; };
+  auto [tx, rx] = make_bounded_channel<int>(3);
+  ASSERT_TRUE(tx.send_replacing(1, odd));  // room: queued
+  ASSERT_TRUE(tx.send_replacing(3, odd));
+  ASSERT_TRUE(tx.send(5));
+  ASSERT_TRUE(tx.send_replacing(7, odd));  // full, the newest is odd: replaced
+  ASSERT_TRUE(tx.send_replacing(9, odd));
+  EXPECT_EQ(rx.try_recv(), 1);
+  EXPECT_EQ(rx.try_recv(), 3);
+  EXPECT_EQ(rx.try_recv(), 9);
+
+  // Full with an even value newest: the replacing send waits like any send.
+  for (int v : {2, 4, 6}) ASSERT_TRUE(tx.send(v));
+  std::atomic<bool> sent{false};
+  std::thread t([&, tx = tx]() mutable {
+    EXPECT_TRUE(tx.send_replacing(11, odd));
+    sent = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(sent.load());
+  EXPECT_EQ(rx.recv(), 2);
+  t.join();
+  for (int v : {4, 6, 11}) EXPECT_EQ(rx.recv(), v);
+
+  rx.close();
+  EXPECT_FALSE(tx.send_replacing(13, odd));
+}
+
 TEST(Channel, BlockedSendFailsWhenTheReceiverIsDropped) {
   auto [tx, rx] = make_bounded_channel<int>(1);
   EXPECT_FALSE(tx.receiver_gone());

@@ -148,6 +148,13 @@ struct AppOptions {
 // preview fonts and the splash. Cannot fail: failures arrive as notices, a ScanFailed message
 // or a failure count.
 AppState new_app_state(gui::Context& ctx, MonoTime started, const AppOptions& options = {});
+// The same, with the index thread already started by start_library_scan.
+AppState new_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, MonoTime started,
+                       const AppOptions& options = {});
+
+// Starts the index thread "ambrel-index" on the data directory of the environment. May run
+// before the window exists (its repaint handle bound later), so the cache loads meanwhile.
+Receiver<WorkerMessage> start_library_scan(RepaintHandle repaint, const AppOptions& options = {});
 
 // Every field at its start value, the scan's messages from `worker_rx`, no splash. Sets the
 // visuals and text styles, and makes the preview fonts.

@@ -77,9 +77,7 @@ gui::NativeOptions window_options(const Environment& env) {
   return options;
 }
 
-std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started,
-                                     const WindowSetup& setup) {
-  AppState state = new_app_state(cc.ctx, started);
+std::unique_ptr<gui::App> create_app(AppState state, const WindowSetup& setup) {
   if (setup) setup(state);
   return std::make_unique<TolvaneApp>(std::move(state));
 }
@@ -103,8 +101,12 @@ int run_program(std::span<const std::string> args, const WindowSetup& setup) {
   if (std::holds_alternative<VersionCommand>(command)) return write_version_line(stdout, stderr);
   const MonoTime started = system_monotonic_clock().now();
   const gui::NativeOptions options = window_options(Environment::process());
-  auto ran = gui::run_native(kProductName, options, [started, &setup](gui::CreationContext& cc) {
-    return create_app(cc, started, setup);
+  // The scan starts before the window: the font cache loads while the window is made.
+  DeferredRepaint repaint;
+  Receiver<WorkerMessage> worker_rx = start_library_scan(repaint.handle());
+  auto ran = gui::run_native(kProductName, options, [&](gui::CreationContext& cc) {
+    repaint.bind(cc.ctx.repaint_handle());
+    return create_app(new_app_state(cc.ctx, std::move(worker_rx), started), setup);
   });
   if (!ran) {
     const std::string line = "Error: " + run_error_debug_text(ran.error()) + "\n";

@@ -62,6 +62,28 @@ class Sender {
     return true;
   }
 
+  // As send, but when a bounded channel is full and its newest value is one that `superseded`
+  // accepts, that value is replaced by this one instead of waiting: a receiver that only needs
+  // the latest of such values gets it without holding the sender up.
+  template <class Superseded>
+  bool send_replacing(T value, Superseded&& superseded) {
+    if (!state_) return false;
+    std::unique_lock lock(state_->mutex);
+    const auto full = [&] {
+      return state_->capacity != 0 && state_->queue.size() >= state_->capacity;
+    };
+    if (state_->receiver_alive && full() && superseded(std::as_const(state_->queue.back()))) {
+      state_->queue.back() = std::move(value);
+      return true;
+    }
+    state_->not_full.wait(lock, [&] { return !state_->receiver_alive || !full(); });
+    if (!state_->receiver_alive) return false;
+    state_->queue.push_back(std::move(value));
+    lock.unlock();
+    state_->not_empty.notify_one();
+    return true;
+  }
+
   // Never blocks. On failure the value is handed back inside the error pair.
   std::optional<std::pair<TrySendError, T>> try_send(T value) {
     if (!state_) return std::pair{TrySendError::Disconnected, std::move(value)};
