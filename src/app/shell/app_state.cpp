@@ -73,6 +73,7 @@ Receiver<WorkerMessage> start_library_scan(RepaintHandle repaint, const AppOptio
   scan.env = options.env;
   scan.clock = options.clock;
   scan.latest_progress_only = true;  // the status bar shows the latest progress only
+  scan.before_writing = options.before_writing;
   return spawn_scan_worker(std::move(repaint), resolve_data_dir(options.env), scan);
 }
 

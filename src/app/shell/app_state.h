@@ -142,6 +142,8 @@ struct AppOptions {
   Environment env = Environment::process();
   const MonotonicClock* clock = &system_monotonic_clock();
   LineSink err = stderr_line_sink();
+  // Waited for before the scan writes into the data directory (ScanOptions::before_writing).
+  std::function<void()> before_writing;
 };
 
 // The whole start: the data directory, the index thread "ambrel-index", the state, the
@@ -153,7 +155,8 @@ AppState new_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, Mon
                        const AppOptions& options = {});
 
 // Starts the index thread "ambrel-index" on the data directory of the environment. May run
-// before the window exists (its repaint handle bound later), so the cache loads meanwhile.
+// before the window exists (its repaint handle bound later, its writes held back by
+// `before_writing`), so that the cache loads meanwhile.
 Receiver<WorkerMessage> start_library_scan(RepaintHandle repaint, const AppOptions& options = {});
 
 // Every field at its start value, the scan's messages from `worker_rx`, no splash. Sets the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
 #include "app/shell/app_state.h"
 #include "app/shell/frame.h"
@@ -101,12 +102,17 @@ int run_program(std::span<const std::string> args, const WindowSetup& setup) {
   if (std::holds_alternative<VersionCommand>(command)) return write_version_line(stdout, stderr);
   const MonoTime started = system_monotonic_clock().now();
   const gui::NativeOptions options = window_options(Environment::process());
-  // The scan starts before the window: the font cache loads while the window is made.
+  // The scan starts before the window: the font cache loads while the window is made, and
+  // nothing is written unless the window comes.
   DeferredRepaint repaint;
-  Receiver<WorkerMessage> worker_rx = start_library_scan(repaint.handle());
+  std::promise<void> window_made;
+  AppOptions app;
+  app.before_writing = [made = window_made.get_future().share()] { made.wait(); };
+  Receiver<WorkerMessage> worker_rx = start_library_scan(repaint.handle(), app);
   auto ran = gui::run_native(kProductName, options, [&](gui::CreationContext& cc) {
     repaint.bind(cc.ctx.repaint_handle());
-    return create_app(new_app_state(cc.ctx, std::move(worker_rx), started), setup);
+    window_made.set_value();
+    return create_app(new_app_state(cc.ctx, std::move(worker_rx), started, app), setup);
   });
   if (!ran) {
     const std::string line = "Error: " + run_error_debug_text(ran.error()) + "\n";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "base/utf8.h"
@@ -281,6 +282,30 @@ TEST(ScanWorker, LeftoversOfKilledSavesAreRemovedAtStart) {
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_FALSE(fs::exists(running));  // far older than any save
   EXPECT_TRUE(fs::exists(s.data / pending_file_name("profile.json", gone, 1)));
+  EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
+}
+
+TEST(ScanWorker, NothingIsSavedBeforeTheWriterAllowsIt) {
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  std::promise<void> allowed;
+  ScanOptions options = s.options();
+  options.before_writing = [made = allowed.get_future().share()] { made.wait(); };
+  auto rx = spawn_scan_worker(RepaintHandle{}, s.data, options);
+  // Everything up to the save arrives: the last progress says the whole library was indexed.
+  for (;;) {
+    auto m = rx.recv();
+    ASSERT_TRUE(m.has_value());
+    const auto* progress = std::get_if<Progress>(&*m);
+    if (progress && progress->total == 1 && progress->processed == 1) break;
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(fs::exists(s.data / "font-index.json"));
+  allowed.set_value();
+  std::vector<WorkerMessage> rest;
+  while (auto m = rx.recv()) rest.push_back(std::move(*m));
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(std::get<FaceLibrary>(rest.back()).faces.size(), 1u);
   EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
 }
 
