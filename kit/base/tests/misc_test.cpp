@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <thread>
+#include <utility>
 
 #include "base/clock.h"
 #include "base/files.h"
@@ -56,6 +58,23 @@ TEST(Repaint, ADeferredHandlePassesOnWhatWasAskedBeforeItWasBound) {
   DeferredRepaint unasked;
   unasked.bind(RepaintHandle([&] { ++count; }));
   EXPECT_EQ(count.load(), 3);
+}
+
+TEST(FreeInBackground, DestroysTheValueOnAnotherThread) {
+  struct Noted {
+    std::promise<std::thread::id>* destroyed_on = nullptr;
+    Noted() = default;
+    explicit Noted(std::promise<std::thread::id>* p) : destroyed_on(p) {}
+    Noted(Noted&& o) noexcept : destroyed_on(std::exchange(o.destroyed_on, nullptr)) {}
+    ~Noted() {
+      if (destroyed_on) destroyed_on->set_value(std::this_thread::get_id());
+    }
+  };
+  std::promise<std::thread::id> destroyed;
+  auto on = destroyed.get_future();
+  free_in_background(Noted(&destroyed));
+  ASSERT_EQ(on.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(on.get(), std::this_thread::get_id());
 }
 
 TEST(ManualClock, MovesOnlyWhenToldAndCountsReads) {

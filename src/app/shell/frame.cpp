@@ -11,6 +11,7 @@
 #include "app/shell/notice.h"
 #include "app/shell/startup_overlay.h"
 #include "app/windows/windows.h"
+#include "base/thread.h"
 #include "base/utf8.h"
 #include "gui/containers.h"
 #include "json/writer.h"
@@ -68,7 +69,10 @@ void take_face_library(AppState& state, FaceLibrary library) {
   state.scan.scan_skipped = library.skipped;
   if (library.warning) state.notice = std::move(library.warning);
   // The same faces as the library taken before: the model built from them stands.
-  if (library.unchanged) return;
+  if (library.unchanged) {
+    free_in_background(std::move(library.faces));
+    return;
+  }
   std::optional<FaceId> previewed;
   if (state.preview.preview && state.preview.preview->face < state.library.faces.size()) {
     previewed = state.library.faces[state.preview.preview->face].id;
