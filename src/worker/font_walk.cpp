@@ -47,6 +47,21 @@ UniqueFd open_directory_below(const std::filesystem::path& root, const std::file
   return fd;
 }
 
+// The file type a directory listing gives (its d_type), as the type bits of a status; 0 when
+// the listing does not say.
+mode_t listed_type(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_LNK: return S_IFLNK;
+    case DT_FIFO: return S_IFIFO;
+    case DT_SOCK: return S_IFSOCK;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 bool has_font_extension(std::string_view name) {
@@ -183,12 +198,18 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
         break;  // a failing listing would report the same error again
       }
       const std::string_view name = entry->d_name;
-      struct stat st {};
-      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        ++result.errors;
-        continue;
+      // The listing gives the entry's type on most file systems; its status is read only where
+      // it does not.
+      mode_t type = listed_type(entry->d_type);
+      if (type == 0) {
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          ++result.errors;
+          continue;
+        }
+        type = st.st_mode & S_IFMT;
       }
-      if (S_ISLNK(st.st_mode)) continue;
+      if (S_ISLNK(type)) continue;
       std::filesystem::path full = dir / std::string(name);
       const std::uint64_t len = full.native().size();
       path_bytes = saturating_add(path_bytes, len > UINT64_MAX / 4 ? UINT64_MAX : len * 4);
@@ -196,7 +217,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
         result.limit_reached = true;
         break;
       }
-      if (S_ISDIR(st.st_mode)) {
+      if (S_ISDIR(type)) {
         if (depth >= ScanLimits::max_depth || taken + stack.size() >= ScanLimits::max_directories) {
           ++result.errors;
           result.limit_reached = true;
@@ -204,7 +225,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
           stack.emplace_back(std::move(full), depth + 1);
           root_of.push_back(root);
         }
-      } else if (S_ISREG(st.st_mode)) {
+      } else if (S_ISREG(type)) {
         if (has_font_extension(name)) result.files.insert(std::move(full));
       }
     }
