@@ -103,20 +103,25 @@ std::uint64_t decoded_name_bytes(const FaceNames& names) {
 
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry) {
+  return admit_cache_entry(budget, path, entry, entry.faces);
+}
+
+bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
+                       const CachedFile& entry, std::span<const FaceRecord> faces) {
   const std::uint64_t path_bytes = path.native().size();
   const std::uint64_t six_per_byte = path_bytes > UINT64_MAX / 6 ? UINT64_MAX : path_bytes * 6;
   const std::uint64_t cost = saturating_add(saturating_add(entry.encoded_size, six_per_byte), 16);
   const std::uint64_t bytes = saturating_add(budget.bytes, cost);
-  const std::uint64_t faces = saturating_add(budget.faces, entry.faces.size());
+  const std::uint64_t face_count = saturating_add(budget.faces, faces.size());
   const std::uint64_t nodes = saturating_add(budget.nodes, entry.encoded_nodes);
   std::uint64_t name_bytes = budget.name_bytes;
-  for (const FaceRecord& face : entry.faces)
+  for (const FaceRecord& face : faces)
     name_bytes = saturating_add(name_bytes, decoded_name_bytes(face.names));
-  if (bytes > CacheLimits::kEntryBudgetLimit || faces > CacheLimits::kFaces ||
+  if (bytes > CacheLimits::kEntryBudgetLimit || face_count > CacheLimits::kFaces ||
       nodes > CacheLimits::kNodes || name_bytes > CacheLimits::kDecodedNameBytes)
     return false;
   budget.bytes = bytes;
-  budget.faces = faces;
+  budget.faces = face_count;
   budget.nodes = nodes;
   budget.name_bytes = name_bytes;
   return true;

@@ -3,10 +3,12 @@
 // The font cache "font-index.json": its records, its policy, and the loading checks, the
 // entry budget and the saving that keep it bounded and tied to the parser that made it.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +47,13 @@ struct CachedFile {
   // Never stored: the JSON nodes the loader counts for this entry, its key and comma included
   // (set when the entry is measured or loaded).
   std::uint64_t encoded_nodes = 0;
+  // Never stored: while a scan lends the entry's faces to the library it shows first, where
+  // they are in its list of lent faces; `faces` is empty meanwhile.
+  struct Lent {
+    std::size_t at = 0;
+    std::size_t count = 0;
+  };
+  std::optional<Lent> lent;
 
   // The stored fields only.
   bool operator==(const CachedFile& o) const {
@@ -159,6 +168,9 @@ struct EntryBudget {
 // Accepts the entry when it fits in what is left of every total of the budget, and charges it.
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry);
+// The same, with `faces` charged as the entry's faces (a scan may hold them elsewhere).
+bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
+                       const CachedFile& entry, std::span<const FaceRecord> faces);
 
 }  // namespace tolvane
 

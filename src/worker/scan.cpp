@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <span>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include "base/memory.h"
 #include "base/parallel.h"
 #include "base/utf8.h"
 #include "fontindex/cmap.h"
@@ -39,6 +43,11 @@ SkippedFile skipped_file_of(const std::filesystem::path& path, const CachedFile&
   return {reason, path, entry.stamp.size};
 }
 
+// An entry without faces of its own; faces lent out still count as its own.
+bool faceless(const CachedFile& entry) {
+  return entry.faces.empty() && !entry.lent;
+}
+
 bool under_any_root(const std::filesystem::path& path,
                     const std::vector<std::filesystem::path>& roots) {
   for (const auto& root : roots)
@@ -49,19 +58,24 @@ bool under_any_root(const std::filesystem::path& path,
 // Fewer stamps than these are not worth a thread of their own.
 constexpr std::size_t kStampsPerRange = 64;
 constexpr std::size_t kStampBatch = 512;
+constexpr std::size_t kLongestStampBatch = 8192;
+constexpr auto kQuickBatch = std::chrono::milliseconds(50);
 
 // The faces of the chosen entries (chosen(entry's place in path order, path, entry)) in path
-// order, each FaceId once: the first path wins. The result is sized once and its records are
-// copied, or moved out of the entries when `Take`.
-template <bool Take, class Files, class Chosen>
-std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
+// order, each FaceId once: the first path wins. An entry's faces are faces_of(entry). The result
+// is sized once and its records are copied, or moved out of the entries when `Take`. `distinct`,
+// when given, learns whether no face was left out for its FaceId.
+template <bool Take, class Files, class FacesOf, class Chosen>
+std::vector<FaceRecord> unique_faces(Files& files, FacesOf&& faces_of, Chosen&& chosen,
+                                     bool* distinct = nullptr) {
   using Face = std::conditional_t<Take, FaceRecord, const FaceRecord>;
   std::vector<Face*> faces;
   std::size_t place = 0;
   for (auto& [path, entry] : files) {
     const std::size_t at = place++;
-    if (entry.faces.empty() || !chosen(at, path, entry)) continue;
-    for (Face& face : entry.faces) faces.push_back(&face);
+    const std::span<Face> own = faces_of(entry);
+    if (own.empty() || !chosen(at, path, entry)) continue;
+    for (Face& face : own) faces.push_back(&face);
   }
   // Sorting the places by identity, then by position, puts the first of each FaceId at the
   // head of its run.
@@ -78,6 +92,7 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
     kept[order[k]] = true;
     ++count;
   }
+  if (distinct) *distinct = count == faces.size();
   std::vector<FaceRecord> out;
   if constexpr (Take) {
     out.reserve(count);
@@ -96,6 +111,8 @@ std::vector<FaceRecord> unique_faces(Files& files, Chosen&& chosen) {
   }
   return out;
 }
+
+constexpr auto kOwnFaces = [](auto& entry) { return std::span(entry.faces); };
 
 constexpr auto kEveryEntry = [](std::size_t, const std::filesystem::path&, const CachedFile&) {
   return true;
@@ -148,9 +165,18 @@ class Run {
     load_old_cache();
     if (!send_cached_library()) return;
     if (!start_scan()) return;
-    const WalkResult walk = walk_roots();
-    if (!index_files(walk.files)) return;
-    const std::uint64_t total = walk.files.size();
+    std::uint64_t total = 0;
+    {
+      // The found paths go before the final library is made: at 20,000 files they are megabytes
+      // at the moment the process holds the most.
+      const WalkResult walk = walk_roots();
+      if (!index_files(walk.files)) return;
+      total = walk.files.size();
+    }
+    stamps_ = std::vector<Result<Stamp, IoError>>();
+    // What the indexing freed goes back to the system before the final library, the moment the
+    // process holds the most.
+    release_free_heap_pages_aside();
     if (!send_scan_progress(total, total, skipped_, fresh_)) return;
     send_final_messages(save_cache());
   }
@@ -206,8 +232,20 @@ class Run {
     return true;
   }
 
+  // An entry's faces where they are: lent out, or its own.
+  auto lent_faces() {
+    return [this](auto& entry) {
+      using Face = std::remove_reference_t<decltype(entry.faces.front())>;
+      if (!entry.lent) return std::span<Face>(entry.faces);
+      return std::span<Face>(lent_).subspan(entry.lent->at, entry.lent->count);
+    };
+  }
+
   // The snapshot: the faces of the entries under a root whose files still have their stamps.
-  std::vector<FaceRecord> unchanged_cached_faces() const {
+  // Those entries lend their faces to lent_, and the snapshot is a copy of them: when the library
+  // did not change, the final library is lent_ itself, and no entry's list of records is left
+  // half-used until then.
+  std::vector<FaceRecord> unchanged_cached_faces() {
     std::vector<const std::filesystem::path*> under_roots;
     std::vector<std::size_t> stamp_of(old_.files.size(), SIZE_MAX);
     std::size_t place = 0;
@@ -218,12 +256,62 @@ class Run {
       under_roots.push_back(&path);
     }
     const std::vector<Result<Stamp, IoError>> current = read_stamps(under_roots);
+    std::vector<CachedFile*> lending;
+    std::size_t total = 0;
+    place = 0;
+    for (auto& [path, entry] : old_.files) {
+      const std::size_t at = place++;
+      if (stamp_of[at] == SIZE_MAX) continue;
+      const auto& now = current[stamp_of[at]];
+      if (!now || *now != entry.stamp) continue;
+      entry.lent = CachedFile::Lent{total, entry.faces.size()};
+      total += entry.faces.size();
+      lending.push_back(&entry);
+    }
+    lent_.resize(total);
+    parallel_ranges(lending.size(), 64, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        CachedFile& entry = *lending[i];
+        std::move(entry.faces.begin(), entry.faces.end(),
+                  lent_.begin() + static_cast<std::ptrdiff_t>(entry.lent->at));
+        entry.faces = std::vector<FaceRecord>();  // frees the list itself
+      }
+    });
     return unique_faces<false>(
-        old_.files, [&](std::size_t at, const std::filesystem::path&, const CachedFile& entry) {
-          if (stamp_of[at] == SIZE_MAX) return false;
-          const auto& now = current[stamp_of[at]];
-          return now && *now == entry.stamp;
-        });
+        old_.files, lent_faces(),
+        [](std::size_t, const std::filesystem::path&, const CachedFile& entry) {
+          return entry.lent.has_value();
+        },
+        &lent_distinct_);
+  }
+
+  // The lent faces back in their entries of the new cache, for a save or a library that
+  // changed.
+  void give_back_lent_faces() {
+    for (auto& [path, entry] : fresh_.files) {
+      if (!entry.lent) continue;
+      const auto from = lent_.begin() + static_cast<std::ptrdiff_t>(entry.lent->at);
+      entry.faces.assign(
+          std::make_move_iterator(from),
+          std::make_move_iterator(from + static_cast<std::ptrdiff_t>(entry.lent->count)));
+      entry.lent.reset();
+    }
+    lent_ = std::vector<FaceRecord>();
+  }
+
+  // Whether the final library is lent_ as it stands: every entry of the new cache that has
+  // faces lent them, in their order, all of lent_ was lent by such entries, and no two of them
+  // share a FaceId.
+  bool lent_is_final() const {
+    if (!lent_distinct_) return false;
+    std::size_t next = 0;
+    for (const auto& [path, entry] : fresh_.files) {
+      if (!entry.faces.empty()) return false;
+      if (!entry.lent) continue;
+      if (entry.lent->at != next) return false;
+      next += entry.lent->count;
+    }
+    return next == lent_.size();
   }
 
   // The scan's time budget counts from here.
@@ -273,26 +361,38 @@ class Run {
     }
   }
 
-  // The stamps are read on all cores a batch ahead of the files they belong to.
+  // The stamps are read on all cores a batch ahead of the files they belong to. A batch that
+  // was used up quickly (files found in the cache) makes the next one twice as long, so that a
+  // warm scan starts its threads a few times only; a slow one (files parsed) starts again short,
+  // so that no stamp is read long before its file is indexed.
   Result<Stamp, IoError> next_stamp(FileIterator it, FileIterator end) {
     if (in_batch_ == stamps_.size()) {
+      // The system's clock, not the scan's: how long a batch lasted decides nothing but its
+      // length.
+      const auto now = std::chrono::steady_clock::now();
+      batch_length_ = !stamps_.empty() && now - batch_read_ < kQuickBatch
+                          ? std::min(batch_length_ * 2, kLongestStampBatch)
+                          : kStampBatch;
       std::vector<const std::filesystem::path*> batch;
-      for (auto next = it; next != end && batch.size() < kStampBatch; ++next)
+      for (auto next = it; next != end && batch.size() < batch_length_; ++next)
         batch.push_back(&*next);
       stamps_ = read_stamps(batch);
       in_batch_ = 0;
+      batch_read_ = std::chrono::steady_clock::now();
     }
     return std::move(stamps_[in_batch_++]);
   }
 
   void add_file(const std::filesystem::path& path, const Stamp& stamp) {
     CachedFile entry = entry_for(path, stamp);
-    const bool faceless = entry.faces.empty();
-    const std::uint64_t faces = entry.faces.size();
-    if (admit_cache_entry(budget_, path, entry)) {
-      fresh_.files.insert_or_assign(path, std::move(entry));
+    const std::span<const FaceRecord> own = lent_faces()(std::as_const(entry));
+    const bool no_faces = own.empty();
+    const std::uint64_t faces = own.size();
+    if (admit_cache_entry(budget_, path, entry, own)) {
+      // In path order, so the end is the place to try first.
+      fresh_.files.insert_or_assign(fresh_.files.end(), path, std::move(entry));
       fresh_faces_ += faces;
-      if (faceless) skipped_ = saturating_add(skipped_, 1);
+      if (no_faces) skipped_ = saturating_add(skipped_, 1);
     } else {
       skipped_ = saturating_add(skipped_, 1);
       limit_ = true;
@@ -302,7 +402,7 @@ class Run {
 
   // The old cache's entry while the file keeps its stamp, else a new one.
   CachedFile entry_for(const std::filesystem::path& path, const Stamp& stamp) {
-    auto old_entry = old_.files.extract(path);
+    auto old_entry = take_old_entry(path);
     // Listed among the skipped files for its name, and never parsed: the save leaves it out,
     // so it changes nothing in the file either.
     if (!recordable(path)) return faceless_entry(stamp);
@@ -310,6 +410,20 @@ class Run {
       return std::move(old_entry.mapped());
     fresh_.dirty = true;
     return index_file(path, stamp);
+  }
+
+  // The old cache's entry of the path, taken out of it. The files come in path order, as the
+  // old cache's entries do, so a cursor walks along the old cache instead of searching it.
+  CachedFiles::node_type take_old_entry(const std::filesystem::path& path) {
+    if (!old_cursor_) old_cursor_ = old_.files.begin();
+    auto& at = *old_cursor_;
+    const PathLess less;
+    if (at != old_.files.begin() && !less(std::prev(at)->first, path)) {
+      at = old_.files.lower_bound(path);  // out of order: searched
+    }
+    while (at != old_.files.end() && less(at->first, path)) ++at;
+    if (at == old_.files.end() || less(path, at->first)) return {};
+    return old_.files.extract(at++);
   }
 
   bool report_progress(std::uint64_t processed, std::uint64_t total) {
@@ -328,6 +442,10 @@ class Run {
     if (!old_.files.empty() || limit_) fresh_.dirty = true;
     if (!data_dir_) return std::nullopt;
     if (options_.before_writing) options_.before_writing();
+    // A file that will be written holds every entry's faces.
+    std::error_code error;
+    if (fresh_.dirty || !std::filesystem::is_regular_file(*data_dir_ / kFontCacheFileName, error))
+      give_back_lent_faces();
     return save_font_cache(*data_dir_, fresh_);
   }
 
@@ -340,8 +458,15 @@ class Run {
       return;
     // The new cache ends here, so the final library takes its records instead of copies. A
     // clean cache is the old one whole, every file found with its stamp: the snapshot again.
-    send(FaceLibrary{unique_faces<true>(fresh_.files, kEveryEntry), std::move(warning),
-                     saturating_add(skipped_, bad_dirs_), snapshot_sent_ && !fresh_.dirty});
+    std::vector<FaceRecord> faces;
+    if (lent_is_final()) {
+      faces = std::move(lent_);
+    } else {
+      give_back_lent_faces();
+      faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);
+    }
+    send(FaceLibrary{std::move(faces), std::move(warning), saturating_add(skipped_, bad_dirs_),
+                     snapshot_sent_ && !fresh_.dirty});
   }
 
   bool send(WorkerMessage message) {
@@ -414,6 +539,10 @@ class Run {
   Cache old_;
   std::optional<std::string> cache_warning_;
   bool snapshot_sent_ = false;
+  std::optional<CachedFiles::iterator> old_cursor_;
+  // The faces the snapshot's entries lent, in path order, and whether their FaceIds differ.
+  std::vector<FaceRecord> lent_;
+  bool lent_distinct_ = false;
   MonoTime scan_started_;
   // The new cache and what the indexing found.
   Cache fresh_;
@@ -426,6 +555,8 @@ class Run {
   bool first_progress_ = true;
   std::vector<Result<Stamp, IoError>> stamps_;
   std::size_t in_batch_ = 0;
+  std::size_t batch_length_ = kStampBatch;
+  std::chrono::steady_clock::time_point batch_read_;
 };
 
 }  // namespace
@@ -441,14 +572,14 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
 }
 
 std::vector<FaceRecord> collect_cached_faces(const CachedFiles& files) {
-  return unique_faces<false>(files, kEveryEntry);
+  return unique_faces<false>(files, kOwnFaces, kEveryEntry);
 }
 
 std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files,
                                                const std::vector<std::filesystem::path>& roots) {
   std::vector<SkippedFile> out;
   for (const auto& [path, entry] : files)
-    if (entry.faces.empty() && under_any_root(path, roots) && stamp_still(path, entry.stamp))
+    if (faceless(entry) && under_any_root(path, roots) && stamp_still(path, entry.stamp))
       out.push_back(skipped_file_of(path, entry));
   return out;
 }
@@ -456,7 +587,7 @@ std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files,
 std::vector<SkippedFile> collect_skipped_files(const CachedFiles& files) {
   std::vector<SkippedFile> out;
   for (const auto& [path, entry] : files)
-    if (entry.faces.empty()) out.push_back(skipped_file_of(path, entry));
+    if (faceless(entry)) out.push_back(skipped_file_of(path, entry));
   return out;
 }
 

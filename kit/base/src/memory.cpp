@@ -1,6 +1,11 @@
 #include "base/memory.h"
 
 #include <sys/mman.h>
+
+#include "base/thread.h"
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +75,20 @@ void prepare_heap(std::size_t bytes) noexcept {
 #else
   (void)bytes;
 #endif
+}
+
+void release_free_heap_pages() noexcept {
+#if defined(__GLIBC__) && !defined(TOLVANE_OWN_ALLOCATOR)
+  (void)::malloc_trim(0);
+#endif
+}
+
+void release_free_heap_pages_aside() noexcept {
+  try {
+    if (spawn_detached("ambrel-trim", [] { release_free_heap_pages(); })) return;
+  } catch (...) {
+  }
+  release_free_heap_pages();
 }
 
 }  // namespace tolvane

@@ -11,6 +11,7 @@
 #include "app/shell/notice.h"
 #include "app/shell/startup_overlay.h"
 #include "app/windows/windows.h"
+#include "base/memory.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "gui/containers.h"
@@ -79,6 +80,8 @@ void take_face_library(AppState& state, FaceLibrary library) {
   }
   LibraryModel model =
       build_library_model(std::move(library.faces), state.library.show_system_private_fonts);
+  // The model's build on all cores freed much in heaps the frame does not use.
+  release_free_heap_pages_aside();
   state.library.search_index = std::move(model.search_index);
   state.library.families = std::move(model.families);
   state.library.faces = std::move(model.faces);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -199,6 +200,57 @@ TEST(ScanWorker, OnlyAWarmRunOverAnUnchangedLibrarySaysItsFinalLibraryIsUnchange
   fs::remove(s.fonts / "c.ttf");  // a cached file gone
   EXPECT_FALSE(final_of(s.run()).unchanged);
   EXPECT_TRUE(final_of(s.run()).unchanged);
+}
+
+TEST(ScanWorker, AWarmRunGivesTheFacesItLentToItsFirstLibraryBackWhole) {
+  // The snapshot's entries lend their faces to the run's first library; whatever happens then,
+  // the final library and the saved cache hold every face, as a cold scan of the library does.
+  struct Case {
+    std::string name;
+    std::function<void(ScanSetup&)> change;  // between the cold and the warm run
+    bool remove_cache_before_save = false;
+  };
+  const timespec touched[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  const std::vector<Case> cases = {
+      {"nothing changed", [](ScanSetup&) {}},
+      {"a file touched",
+       [&](ScanSetup& s) { utimensat(AT_FDCWD, (s.fonts / "b.ttf").c_str(), touched, 0); }},
+      {"a file added", [](ScanSetup& s) { add_font(s.fonts / "c.ttf", "Gamma"); }},
+      {"a file removed", [](ScanSetup& s) { fs::remove(s.fonts / "a.ttf"); }},
+      {"the cache file gone before the save", [](ScanSetup&) {}, true},
+  };
+  for (const bool copies : {false, true}) {
+    for (const auto& c : cases) {
+      ScanSetup s;
+      add_font(s.fonts / "a.ttf", "Alpha");
+      add_font(s.fonts / "b.ttf", "Beta");
+      if (copies) add_font(s.fonts / "d/b.ttf", "Beta");  // the same face twice
+      s.run();
+      c.change(s);
+      ScanOptions options = s.options();
+      if (c.remove_cache_before_save)
+        options.before_writing = [&] { fs::remove(s.data / "font-index.json"); };
+      auto rx = spawn_scan_worker(RepaintHandle{}, s.data, options);
+      std::vector<WorkerMessage> warm;
+      while (auto m = rx.recv()) warm.push_back(std::move(*m));
+
+      const fs::path cold_data = s.dir / "cold";
+      auto cold_rx = spawn_scan_worker(RepaintHandle{}, cold_data, s.options());
+      std::vector<WorkerMessage> cold;
+      while (auto m = cold_rx.recv()) cold.push_back(std::move(*m));
+
+      const std::string name = c.name + (copies ? " (with a copy)" : "");
+      ASSERT_FALSE(warm.empty()) << name;
+      EXPECT_EQ(std::get<FaceLibrary>(warm.back()).faces, std::get<FaceLibrary>(cold.back()).faces)
+          << name;
+      EXPECT_EQ(all_of<SkippedFiles>(warm).back().files.size(),
+                all_of<SkippedFiles>(cold).back().files.size())
+          << name;
+      const LoadedCache saved = load_font_cache(s.data);
+      EXPECT_EQ(saved.warning, std::nullopt) << name;
+      EXPECT_EQ(saved.cache.files, load_font_cache(cold_data).cache.files) << name;
+    }
+  }
 }
 
 TEST(ScanWorker, TooLargeAndInvalidFilesAreCachedWithoutFaces) {

@@ -18,4 +18,12 @@ void prefault_pages(void* p, std::size_t n) noexcept;
 // that changes nothing a program can observe.
 void prepare_heap(std::size_t bytes) noexcept;
 
+// Gives the system back the pages of the heap that hold nothing, in every thread's heap: after
+// a burst of work that freed much, so that what the process holds is what it uses. With glibc
+// only; a hint that changes nothing a program can observe.
+void release_free_heap_pages() noexcept;
+// The same on a thread of its own (here when none can be started): it takes a few tens of
+// milliseconds on a large heap.
+void release_free_heap_pages_aside() noexcept;
+
 }  // namespace tolvane
