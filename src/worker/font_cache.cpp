@@ -482,7 +482,10 @@ std::optional<LoadedCache> font_cache_from_saved_text(std::string_view text) {
   const auto& saved = layout->entries;
   std::vector<std::optional<ReadEntry>> read(saved.size());
   std::atomic<bool> failed{false};
+  // The records take about three times their text, allocated by the threads that read them.
+  const std::size_t heap_per_thread = text.size() * 3 / hardware_workers();
   parallel_ranges(saved.size(), 64, [&](std::size_t first, std::size_t last) {
+    prepare_heap_once_per_thread(heap_per_thread);
     for (std::size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
       read[i] = read_saved_entry(text, saved[i]);
       if (!read[i]) failed.store(true, std::memory_order_relaxed);

@@ -58,6 +58,7 @@ bool under_any_root(const std::filesystem::path& path,
 // Fewer stamps than these are not worth a thread of their own.
 constexpr std::size_t kStampsPerRange = 64;
 constexpr std::size_t kStampBatch = 512;
+constexpr std::size_t kCopyHeapPerRecord = 4000;
 constexpr std::size_t kLongestStampBatch = 8192;
 constexpr auto kQuickBatch = std::chrono::milliseconds(50);
 
@@ -105,7 +106,11 @@ std::vector<FaceRecord> unique_faces(Files& files, FacesOf&& faces_of, Chosen&& 
     for (std::size_t i = 0; i < faces.size(); ++i)
       if (kept[i]) picked.push_back(faces[i]);
     out.resize(count);
+    // Part of what the copies take, readied in each copying thread's heap at once (a record of
+    // the installed fonts takes about 6 KB).
+    const std::size_t heap_per_thread = count * kCopyHeapPerRecord / hardware_workers();
     parallel_ranges(count, 64, [&](std::size_t first, std::size_t last) {
+      prepare_heap_once_per_thread(heap_per_thread);
       for (std::size_t i = first; i < last; ++i) out[i] = *picked[i];
     });
   }

@@ -77,6 +77,13 @@ void prepare_heap(std::size_t bytes) noexcept {
 #endif
 }
 
+void prepare_heap_once_per_thread(std::size_t bytes) noexcept {
+  thread_local bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  prepare_heap(bytes);
+}
+
 void release_free_heap_pages() noexcept {
 #if defined(__GLIBC__) && !defined(TOLVANE_OWN_ALLOCATOR)
   (void)::malloc_trim(0);

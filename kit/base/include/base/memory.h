@@ -17,6 +17,9 @@ void prefault_pages(void* p, std::size_t n) noexcept;
 // burst serve the allocations after them. With glibc only (memory.cpp tells how); a hint
 // that changes nothing a program can observe.
 void prepare_heap(std::size_t bytes) noexcept;
+// prepare_heap on the calling thread's first call only: for the threads of a parallel job,
+// each of which calls it at the start of every range it takes.
+void prepare_heap_once_per_thread(std::size_t bytes) noexcept;
 
 // Gives the system back the pages of the heap that hold nothing, in every thread's heap: after
 // a burst of work that freed much, so that what the process holds is what it uses. With glibc
