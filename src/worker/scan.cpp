@@ -172,15 +172,13 @@ class Run {
     if (!start_scan()) return;
     std::uint64_t total = 0;
     {
-      // The found paths go before the final library is made: at 20,000 files they are megabytes
-      // at the moment the process holds the most.
       const WalkResult walk = walk_roots();
       if (!index_files(walk.files)) return;
       total = walk.files.size();
     }
+    // The found paths, the stamps and whatever else the indexing freed go back to the system
+    // before the final library: the moment the process holds the most.
     stamps_ = std::vector<Result<Stamp, IoError>>();
-    // What the indexing freed goes back to the system before the final library, the moment the
-    // process holds the most.
     release_free_heap_pages_aside();
     if (!send_scan_progress(total, total, skipped_, fresh_)) return;
     send_final_messages(save_cache());
@@ -238,7 +236,7 @@ class Run {
   }
 
   // An entry's faces where they are: lent out, or its own.
-  auto lent_faces() {
+  auto faces_of_entry() {
     return [this](auto& entry) {
       using Face = std::remove_reference_t<decltype(entry.faces.front())>;
       if (!entry.lent) return std::span<Face>(entry.faces);
@@ -283,7 +281,7 @@ class Run {
       }
     });
     return unique_faces<false>(
-        old_.files, lent_faces(),
+        old_.files, faces_of_entry(),
         [](std::size_t, const std::filesystem::path&, const CachedFile& entry) {
           return entry.lent.has_value();
         },
@@ -390,7 +388,7 @@ class Run {
 
   void add_file(const std::filesystem::path& path, const Stamp& stamp) {
     CachedFile entry = entry_for(path, stamp);
-    const std::span<const FaceRecord> own = lent_faces()(std::as_const(entry));
+    const std::span<const FaceRecord> own = faces_of_entry()(std::as_const(entry));
     const bool no_faces = own.empty();
     const std::uint64_t faces = own.size();
     if (admit_cache_entry(budget_, path, entry, own)) {
