@@ -164,7 +164,7 @@ class Run {
   void go() {
     if (!send(startup_data())) return;
     // Leftovers of saves that were killed before their rename; after the start-up data, which
-    // the window waits for. Only removals, so also before the window exists.
+    // the window waits for.
     if (data_dir_) remove_stale_pending_files(*data_dir_);
     find_font_roots();
     load_old_cache();
@@ -444,7 +444,6 @@ class Run {
   std::optional<std::string> save_cache() {
     if (!old_.files.empty() || limit_) fresh_.dirty = true;
     if (!data_dir_) return std::nullopt;
-    if (options_.before_writing) options_.before_writing();
     // A file that will be written holds every entry's faces.
     std::error_code error;
     if (fresh_.dirty || !std::filesystem::is_regular_file(*data_dir_ / kFontCacheFileName, error))

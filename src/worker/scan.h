@@ -98,9 +98,6 @@ struct ScanOptions {
   // For a receiver that shows only the latest progress: a progress still waiting in a full
   // channel is replaced by the next one instead of holding the scan up.
   bool latest_progress_only = false;
-  // Called before the scan saves the font cache; it may wait, so that a scan started early
-  // writes nothing until its window exists.
-  std::function<void()> before_writing;
 };
 
 inline constexpr const char* kScanThreadName = "ambrel-index";

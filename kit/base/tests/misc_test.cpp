@@ -43,23 +43,6 @@ TEST(Repaint, DefaultHandleDoesNothingAndCopiesShareTheRequest) {
   EXPECT_EQ(count.load(), 2);
 }
 
-TEST(Repaint, ADeferredHandlePassesOnWhatWasAskedBeforeItWasBound) {
-  DeferredRepaint deferred;
-  const RepaintHandle early = deferred.handle();
-  early.request_repaint();
-  early.request_repaint();
-  std::atomic<int> count{0};
-  deferred.bind(RepaintHandle([&] { ++count; }));
-  EXPECT_EQ(count.load(), 1);  // the requests before the window count as one
-  early.request_repaint();
-  deferred.handle().request_repaint();
-  EXPECT_EQ(count.load(), 3);
-
-  DeferredRepaint unasked;
-  unasked.bind(RepaintHandle([&] { ++count; }));
-  EXPECT_EQ(count.load(), 3);
-}
-
 TEST(FreeInBackground, DestroysTheValueOnAnotherThread) {
   struct Noted {
     std::promise<std::thread::id>* destroyed_on = nullptr;

@@ -68,22 +68,14 @@ AppState init_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, Mo
   return state;
 }
 
-Receiver<WorkerMessage> start_library_scan(RepaintHandle repaint, const AppOptions& options) {
+AppState new_app_state(gui::Context& ctx, MonoTime started, const AppOptions& options) {
+  DataDir data_dir = resolve_data_dir(options.env);
   ScanOptions scan;
   scan.env = options.env;
   scan.clock = options.clock;
   scan.latest_progress_only = true;  // the status bar shows the latest progress only
-  scan.before_writing = options.before_writing;
-  return spawn_scan_worker(std::move(repaint), resolve_data_dir(options.env), scan);
-}
-
-AppState new_app_state(gui::Context& ctx, MonoTime started, const AppOptions& options) {
-  return new_app_state(ctx, start_library_scan(ctx.repaint_handle(), options), started, options);
-}
-
-AppState new_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, MonoTime started,
-                       const AppOptions& options) {
-  AppState state = init_app_state(ctx, std::move(worker_rx), started, options);
+  Receiver<WorkerMessage> rx = spawn_scan_worker(ctx.repaint_handle(), std::move(data_dir), scan);
+  AppState state = init_app_state(ctx, std::move(rx), started, options);
   state.startup.splash = startup_splash(state.env);
   return state;
 }

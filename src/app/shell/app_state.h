@@ -142,22 +142,12 @@ struct AppOptions {
   Environment env = Environment::process();
   const MonotonicClock* clock = &system_monotonic_clock();
   LineSink err = stderr_line_sink();
-  // Waited for before the scan writes into the data directory (ScanOptions::before_writing).
-  std::function<void()> before_writing;
 };
 
 // The whole start: the data directory, the index thread "ambrel-index", the state, the
 // preview fonts and the splash. Cannot fail: failures arrive as notices, a ScanFailed message
 // or a failure count.
 AppState new_app_state(gui::Context& ctx, MonoTime started, const AppOptions& options = {});
-// The same, with the index thread already started by start_library_scan.
-AppState new_app_state(gui::Context& ctx, Receiver<WorkerMessage> worker_rx, MonoTime started,
-                       const AppOptions& options = {});
-
-// Starts the index thread "ambrel-index" on the data directory of the environment. May run
-// before the window exists (its repaint handle bound later, its writes held back by
-// `before_writing`), so that the cache loads meanwhile.
-Receiver<WorkerMessage> start_library_scan(RepaintHandle repaint, const AppOptions& options = {});
 
 // Every field at its start value, the scan's messages from `worker_rx`, no splash. Sets the
 // visuals and text styles, and makes the preview fonts.

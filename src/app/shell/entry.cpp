@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 
 #include "app/shell/app_state.h"
 #include "app/shell/frame.h"
@@ -78,7 +77,9 @@ gui::NativeOptions window_options(const Environment& env) {
   return options;
 }
 
-std::unique_ptr<gui::App> create_app(AppState state, const WindowSetup& setup) {
+std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started,
+                                     const WindowSetup& setup) {
+  AppState state = new_app_state(cc.ctx, started);
   if (setup) setup(state);
   return std::make_unique<TolvaneApp>(std::move(state));
 }
@@ -102,17 +103,8 @@ int run_program(std::span<const std::string> args, const WindowSetup& setup) {
   if (std::holds_alternative<VersionCommand>(command)) return write_version_line(stdout, stderr);
   const MonoTime started = system_monotonic_clock().now();
   const gui::NativeOptions options = window_options(Environment::process());
-  // The scan starts before the window: the font cache loads while the window is made, and
-  // nothing is written unless the window comes.
-  DeferredRepaint repaint;
-  std::promise<void> window_made;
-  AppOptions app;
-  app.before_writing = [made = window_made.get_future().share()] { made.wait(); };
-  Receiver<WorkerMessage> worker_rx = start_library_scan(repaint.handle(), app);
-  auto ran = gui::run_native(kProductName, options, [&](gui::CreationContext& cc) {
-    repaint.bind(cc.ctx.repaint_handle());
-    window_made.set_value();
-    return create_app(new_app_state(cc.ctx, std::move(worker_rx), started, app), setup);
+  auto ran = gui::run_native(kProductName, options, [started, &setup](gui::CreationContext& cc) {
+    return create_app(cc, started, setup);
   });
   if (!ran) {
     const std::string line = "Error: " + run_error_debug_text(ran.error()) + "\n";

@@ -50,7 +50,8 @@ gui::NativeOptions window_options(const Environment& env);
 void cap_max_texture_side(gui::RawInput& input);
 
 // The application object the runner drives.
-std::unique_ptr<gui::App> create_app(AppState state, const WindowSetup& setup = {});
+std::unique_ptr<gui::App> create_app(gui::CreationContext& cc, MonoTime started,
+                                     const WindowSetup& setup = {});
 
 // The runner's start error as the program prints it after "Error: ".
 std::string run_error_debug_text(const gui::RunError& error);

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <thread>
 
 #include "base/utf8.h"
@@ -227,10 +226,13 @@ TEST(ScanWorker, AWarmRunGivesTheFacesItLentToItsFirstLibraryBackWhole) {
       if (copies) add_font(s.fonts / "d/b.ttf", "Beta");  // the same face twice
       s.run();
       c.change(s);
-      ScanOptions options = s.options();
-      if (c.remove_cache_before_save)
-        options.before_writing = [&] { fs::remove(s.data / "font-index.json"); };
-      auto rx = spawn_scan_worker(RepaintHandle{}, s.data, options);
+      // The repaint that follows the third message (the snapshot) comes after the cache was
+      // read and before it is saved, on the scan's own thread.
+      int repaints = 0;
+      const RepaintHandle repaint([&] {
+        if (++repaints == 3 && c.remove_cache_before_save) fs::remove(s.data / "font-index.json");
+      });
+      auto rx = spawn_scan_worker(repaint, s.data, s.options());
       std::vector<WorkerMessage> warm;
       while (auto m = rx.recv()) warm.push_back(std::move(*m));
 
@@ -334,30 +336,6 @@ TEST(ScanWorker, LeftoversOfKilledSavesAreRemovedAtStart) {
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_FALSE(fs::exists(running));  // far older than any save
   EXPECT_TRUE(fs::exists(s.data / pending_file_name("profile.json", gone, 1)));
-  EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
-}
-
-TEST(ScanWorker, NothingIsSavedBeforeTheWriterAllowsIt) {
-  ScanSetup s;
-  add_font(s.fonts / "a.ttf", "Alpha");
-  std::promise<void> allowed;
-  ScanOptions options = s.options();
-  options.before_writing = [made = allowed.get_future().share()] { made.wait(); };
-  auto rx = spawn_scan_worker(RepaintHandle{}, s.data, options);
-  // Everything up to the save arrives: the last progress says the whole library was indexed.
-  for (;;) {
-    auto m = rx.recv();
-    ASSERT_TRUE(m.has_value());
-    const auto* progress = std::get_if<Progress>(&*m);
-    if (progress && progress->total == 1 && progress->processed == 1) break;
-  }
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(fs::exists(s.data / "font-index.json"));
-  allowed.set_value();
-  std::vector<WorkerMessage> rest;
-  while (auto m = rx.recv()) rest.push_back(std::move(*m));
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(std::get<FaceLibrary>(rest.back()).faces.size(), 1u);
   EXPECT_TRUE(fs::exists(s.data / "font-index.json"));
 }
 
