@@ -349,6 +349,19 @@ bool at(std::string_view text, std::size_t p, char c) {
   return p < text.size() && text[p] == c;
 }
 
+// What follows a member of an object: a comma before the next member, or the closing brace; the
+// cursor is moved past it.
+enum class After { Next, End, Bad };
+After after_member(std::string_view text, std::size_t& p) {
+  if (at(text, p, ',')) {
+    ++p;
+    return After::Next;
+  }
+  if (!at(text, p, '}')) return After::Bad;
+  ++p;
+  return After::End;
+}
+
 std::optional<SavedLayout> saved_layout(std::string_view text) {
   SavedLayout layout;
   bool found = false;
@@ -380,13 +393,9 @@ std::optional<SavedLayout> saved_layout(std::string_view text) {
               {text.substr(p, path_end - p), text.substr(path_end + 1, end - path_end - 1), piece});
           p = end;
           piece = end;
-          if (at(text, p, ',')) {
-            ++p;
-            continue;
-          }
-          if (!at(text, p, '}')) return std::nullopt;
-          ++p;
-          break;
+          const After next = after_member(text, p);
+          if (next == After::Bad) return std::nullopt;
+          if (next == After::End) break;
         }
       }
       layout.files_end = p;
@@ -394,13 +403,9 @@ std::optional<SavedLayout> saved_layout(std::string_view text) {
       p = value_end(text, p);
       if (p == kNowhere) return std::nullopt;
     }
-    if (at(text, p, ',')) {
-      ++p;
-      continue;
-    }
-    if (!at(text, p, '}')) return std::nullopt;
-    ++p;
-    break;
+    const After next = after_member(text, p);
+    if (next == After::Bad) return std::nullopt;
+    if (next == After::End) break;
   }
   if (!found || p != text.size()) return std::nullopt;
   return layout;
