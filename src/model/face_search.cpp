@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/memory.h"
 #include "base/parallel.h"
 #include "langs/catalogue.h"
 #include "model/catalogue_index.h"
@@ -19,6 +20,7 @@ namespace {
 
 // Fewer faces than this are not worth a thread of their own.
 constexpr std::size_t kFacesPerRange = 512;
+constexpr std::size_t kItemBytes = 1500;
 
 // Localized records become aliases only for the name IDs whose best strings do: licences,
 // descriptions and sample texts hold the letters of almost any query in order, and would let
@@ -160,7 +162,10 @@ std::vector<SearchItem> face_search_entries(std::span<const FaceRecord> faces) {
   // Each item depends on its face alone: the faces are shared out among the cores, each range
   // with its own builder, and every item lands at its face's place.
   std::vector<SearchItem> items(faces.size());
+  // The items take about 1.5 KB a face, made by the threads that build them.
+  const std::size_t heap_per_thread = faces.size() * kItemBytes / hardware_workers();
   parallel_ranges(faces.size(), kFacesPerRange, [&](std::size_t first, std::size_t last) {
+    prepare_heap_once_per_thread(heap_per_thread);
     AliasBuilder builder;
     for (std::size_t i = first; i < last; ++i) items[i] = builder.item(faces[i], i);
   });
