@@ -1,16 +1,16 @@
 #include "base/memory.h"
 
 #include <sys/mman.h>
-
-#include "base/thread.h"
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+#include "base/thread.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
