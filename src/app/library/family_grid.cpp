@@ -11,8 +11,6 @@
 namespace tolvane {
 namespace {
 
-constexpr float kGutter = 14.0f;
-constexpr float kCardGap = 12.0f;
 constexpr float kHeadingHeight = 40.0f;
 constexpr float kTrackWidth = 8.0f;
 constexpr float kMinThumb = 18.0f;
@@ -67,8 +65,8 @@ void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
   frame.declare_height(height);
   const gui::Vec2 base = content.max_rect().min;  // the content's top left on screen
   const float available = content.max_rect().width();
-  const float origin_x = state.english ? 0.0f : kGutter;
-  const float heading_width = available - kGutter;
+  const float origin_x = state.english ? 0.0f : kGridGutter;
+  const float heading_width = available - kGridGutter;
 
   if (target) {
     content.scroll_to_rect(

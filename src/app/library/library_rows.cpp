@@ -13,8 +13,6 @@ namespace tolvane {
 namespace {
 
 constexpr float kCardStep = 315.0f;  // a card of 303 px and the 12 px gap
-constexpr float kCardGap = 12.0f;
-constexpr float kBarGutter = 14.0f;
 constexpr float kMinCardWidth = 60.0f;
 constexpr float kHeadingTextSize = 14.0f;
 constexpr float kHeadingRounding = 4.0f;
@@ -152,7 +150,7 @@ GridMetrics grid_metrics(float width) {
   const float columns = fitting >= 1.0f ? fitting : 1.0f;
   GridMetrics m;
   m.columns = static_cast<std::size_t>(std::min(columns, 1.0e6f));
-  const float card = (width - kBarGutter - kCardGap * (columns - 1.0f)) / columns;
+  const float card = (width - kGridGutter - kCardGap * (columns - 1.0f)) / columns;
   m.card_width = card > kMinCardWidth ? card : kMinCardWidth;
   return m;
 }

@@ -14,6 +14,11 @@
 
 namespace tolvane {
 
+// The gap between two cards of a row, and the gutter the grid keeps for its scroll bar (on the
+// reading end's side), in pixels: the metrics below and the grid's drawing use the same ones.
+inline constexpr float kCardGap = 12.0f;
+inline constexpr float kGridGutter = 14.0f;
+
 struct GridMetrics {
   std::size_t columns = 1;
   float card_width = 60.0f;
