@@ -628,11 +628,20 @@ LoadedCache font_cache_from_whole_text(std::string text) {
   return checked_cache(std::move(*cache));
 }
 
+bool font_cache_save_needed(const std::filesystem::path& data_dir, const Cache& cache) {
+  std::error_code ec;
+  return cache.dirty || !std::filesystem::is_regular_file(data_dir / kFontCacheFileName, ec);
+}
+
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,
                                            const Cache& cache) {
+  if (!font_cache_save_needed(data_dir, cache)) return std::nullopt;
+  return write_font_cache(data_dir, cache);
+}
+
+std::optional<std::string> write_font_cache(const std::filesystem::path& data_dir,
+                                            const Cache& cache) {
   const std::filesystem::path path = data_dir / kFontCacheFileName;
-  std::error_code ec;
-  if (!cache.dirty && std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   if (auto made = create_data_directory(data_dir); !made)
     return fmt::format("Cannot create the font-cache directory: {}", made.error().text);
   auto text = write_cache_json(cache.files);

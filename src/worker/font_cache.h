@@ -156,6 +156,10 @@ std::optional<LoadedCache> font_cache_from_saved_text(std::string_view text);
 // Writes "font-index.json" unless nothing changed and a regular file is already there.
 std::optional<std::string> save_font_cache(const std::filesystem::path& data_dir,
                                            const Cache& cache);
+// The two steps of the save: whether it writes, and the writing itself.
+bool font_cache_save_needed(const std::filesystem::path& data_dir, const Cache& cache);
+std::optional<std::string> write_font_cache(const std::filesystem::path& data_dir,
+                                            const Cache& cache);
 
 // The totals of the new cache of one scan, each bounded as the loader bounds the file.
 struct EntryBudget {

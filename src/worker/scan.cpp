@@ -6,7 +6,6 @@
 #include <chrono>
 #include <iterator>
 #include <span>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -444,11 +443,10 @@ class Run {
   std::optional<std::string> save_cache() {
     if (!old_.files.empty() || limit_) fresh_.dirty = true;
     if (!data_dir_) return std::nullopt;
-    // A file that will be written holds every entry's faces.
-    std::error_code error;
-    if (fresh_.dirty || !std::filesystem::is_regular_file(*data_dir_ / kFontCacheFileName, error))
-      give_back_lent_faces();
-    return save_font_cache(*data_dir_, fresh_);
+    if (!font_cache_save_needed(*data_dir_, fresh_)) return std::nullopt;
+    // The file written holds every entry's faces.
+    give_back_lent_faces();
+    return write_font_cache(*data_dir_, fresh_);
   }
 
   void send_final_messages(std::optional<std::string> save_error) {
