@@ -43,6 +43,10 @@ bool is_language_token(std::string_view token) {
   return true;
 }
 
+bool has_languages(const Family& family, const LanguageCodes& requested) {
+  return (requested.bits() & ~family.languages.bits()) == 0;
+}
+
 // The highest score a face reaches through the letters-in-order tier: 2000 on its name with
 // no extra letters. Every other tier scores above it, through an alias, a vocabulary term or a
 // retyped query too (faces have no minor texts).
@@ -60,19 +64,24 @@ std::vector<std::size_t> hit_faces(std::span<const SearchGroup> groups, std::uin
 }
 
 // The grid's ranked faces. Long designer and manufacturer texts hold the letters of most short
-// words in order, so where some face of the grid matches in a higher tier, the faces that match
+// words in order, so where a face the grid lists matches in a higher tier, the faces that match
 // only by letters in order are left out: they would stand unranked beside real matches in the
 // A-Z order and the language sections. Where none does they stay, so a misspelt word still
-// finds something. Hidden faces do not count: they are never shown.
+// finds something. Only faces the grid lists count: not hidden faces, nor faces of families
+// that the language tokens or the view leave out, or a better hit nobody sees would empty the
+// grid.
 std::vector<std::size_t> grid_face_indices(const SearchIndex& index, std::string_view words,
-                                           std::uint64_t limit, const FaceFamilyMap& map) {
+                                           std::uint64_t limit, const FaceFamilyMap& map,
+                                           const std::function<bool(std::size_t)>& listed) {
   const std::vector<SearchGroup> groups = search(index, words, limit);
   bool above_letters_in_order = false;
   for (const SearchGroup& group : groups)
-    for (const SearchHit& hit : group.hits)
-      if (hit.index < limit && hit.score > kLettersInOrderCeiling &&
-          map.family_of(static_cast<std::size_t>(hit.index)))
-        above_letters_in_order = true;
+    for (const SearchHit& hit : group.hits) {
+      if (above_letters_in_order) break;
+      if (hit.index >= limit || hit.score <= kLettersInOrderCeiling) continue;
+      const auto family = map.family_of(static_cast<std::size_t>(hit.index));
+      if (family && listed(*family)) above_letters_in_order = true;
+    }
   return hit_faces(
       groups, limit,
       above_letters_in_order ? kLettersInOrderCeiling : std::numeric_limits<std::int32_t>::min());
@@ -94,7 +103,8 @@ std::optional<std::size_t> FaceFamilyMap::family_of(std::size_t face) const {
 }
 
 std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_view text,
-                                          std::uint64_t limit, std::span<const Family> families) {
+                                          std::uint64_t limit, std::span<const Family> families,
+                                          const FamilyShown& shown) {
   LanguageCodes requested;
   std::string words;
   for (const std::string_view token : split_white_space(text)) {
@@ -114,7 +124,10 @@ std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_
     std::iota(candidates.begin(), candidates.end(), std::size_t{0});
   } else {
     const FaceFamilyMap map(families);
-    candidates = faces_to_families(grid_face_indices(index, words, limit, map), map);
+    const auto listed = [&](std::size_t family) {
+      return has_languages(families[family], requested) && (!shown || shown(family));
+    };
+    candidates = faces_to_families(grid_face_indices(index, words, limit, map, listed), map);
   }
   return filter_by_languages(candidates, requested, families);
 }
@@ -153,7 +166,7 @@ std::vector<std::size_t> filter_by_languages(std::span<const std::size_t> family
   std::vector<std::size_t> out;
   out.reserve(family_indices.size());
   for (const std::size_t f : family_indices)
-    if ((requested.bits() & ~families[f].languages.bits()) == 0) out.push_back(f);
+    if (has_languages(families[f], requested)) out.push_back(f);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,12 +32,17 @@ class FaceFamilyMap {
   std::vector<std::size_t> family_;  // by face index
 };
 
+// Whether the grid shows a family that the search selects (the navigation view's test).
+using FamilyShown = std::function<bool(std::size_t family)>;
+
 // The families the search-box text selects: in family order for language tokens alone or an
 // empty text, else in the order of each family's best-ranked face, leaving out faces that
-// match only by letters in order when some shown face matches better. Nothing at all when a
-// "lang:" token names no catalogue language.
+// match only by letters in order when a face the grid shows matches better: one whose family
+// has every requested language and passes `shown` (every family when it is empty). Nothing at
+// all when a "lang:" token names no catalogue language.
 std::vector<std::size_t> run_search_query(const SearchIndex& index, std::string_view text,
-                                          std::uint64_t limit, std::span<const Family> families);
+                                          std::uint64_t limit, std::span<const Family> families,
+                                          const FamilyShown& shown = {});
 
 // The matching face indices, best first; with a text that normalises to nothing, the first
 // `limit` faces in order.

@@ -180,13 +180,14 @@ void rebuild_library_rows(gui::Ui& ui, AppState& state) {
 
   lay_out_cards(ui, state);
 
+  const auto in_view = [&](std::size_t f) {
+    return matches_nav_view(f, state.library.nav_view, state.library.families, state.library.faces,
+                            state.profile.entries);
+  };
   std::vector<std::size_t> candidates =
       run_search_query(state.library.search_index, state.library.search_query,
-                       state.library.faces.size(), state.library.families);
-  std::erase_if(candidates, [&](std::size_t f) {
-    return !matches_nav_view(f, state.library.nav_view, state.library.families, state.library.faces,
-                             state.profile.entries);
-  });
+                       state.library.faces.size(), state.library.families, in_view);
+  std::erase_if(candidates, [&](std::size_t f) { return !in_view(f); });
 
   const std::size_t width = std::max<std::size_t>(state.library.grid_columns, 1);
   if (state.library.sort_az && state.library.nav_view != NavView::ByLanguage) {

@@ -128,6 +128,32 @@ TEST(RunSearchQuery, LettersInOrderOnlyWithoutABetterMatch) {
   EXPECT_EQ(lib.names(az), (Names{"Noto Naskh Arabic", "Scheherazade"}));
 }
 
+TEST(RunSearchQuery, LettersInOrderAreLeftOutOnlyForABetterMatchTheGridLists) {
+  // A better match that the language tokens or the view filter out left the grid empty: the
+  // Kufi face, whose credits hold "amiri" in order, went with it.
+  FaceRecord amiri = with_languages(face("Amiri", "Regular", 1), {{"en"}});
+  amiri.arabic_style = ArabicStyle::naskh;
+  FaceRecord kufi = with_languages(credited("Reem Kufi", 2), {{"ar"}});
+  kufi.arabic_style = ArabicStyle::kufi;
+  const Library lib({amiri, kufi});
+  const auto in_view = [&](NavView view) -> FamilyShown {
+    return
+        [&, view](std::size_t f) { return matches_nav_view(f, view, lib.families, lib.faces, {}); };
+  };
+  const auto listed = [&](std::string_view text, NavView view) {
+    Indices found =
+        run_search_query(lib.index, text, lib.faces.size(), lib.families, in_view(view));
+    std::erase_if(found, [&](std::size_t f) { return !in_view(view)(f); });
+    return lib.names(found);
+  };
+  const NavView kufi_view = nav_view_of_style(ArabicStyle::kufi);
+  EXPECT_EQ(listed("amiri", NavView::AllFonts), Names{"Amiri"});
+  EXPECT_EQ(listed("lang:ar amiri", NavView::AllFonts), Names{"Reem Kufi"});
+  EXPECT_EQ(listed("amiri", kufi_view), Names{"Reem Kufi"});
+  EXPECT_EQ(listed("amiri", NavView::AllArabicStyles), Names{"Amiri"});
+  EXPECT_EQ(lib.names(lib.query("lang:ar amiri")), Names{"Reem Kufi"});  // no view given
+}
+
 TEST(RunSearchQuery, HiddenFacesDoNotLeaveOutLettersInOrder) {
   const std::vector<FaceRecord> faces = {face(".DejaVu Mono", "Regular", 1),
                                          credited("Cantarell", 2)};
