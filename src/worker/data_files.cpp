@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,10 +82,14 @@ Result<void, IoError> write_atomically(const std::filesystem::path& target, std:
     if (err != EEXIST || attempt == kPendingNameAttempts) return fail(io_error_from_errno(err));
     n = g_write_counter.fetch_add(1, std::memory_order_seq_cst);
   }
+  // Held until the file is renamed or removed, so that the clean-up of leftovers, here or on
+  // another machine sharing the folder, passes over a save in progress however long it lasts
+  // (a stopped process, a suspended laptop). A file system without locks saves all the same.
+  ::flock(fd, LOCK_EX);
 
   auto abandon = [&](int e) -> Result<void, IoError> {
-    ::close(fd);
     ::unlink(temp.c_str());
+    ::close(fd);
     return fail(io_error_from_errno(e));
   };
 
@@ -139,6 +144,12 @@ bool process_is_running(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+std::chrono::system_clock::time_point modified_at(const struct stat& st) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+}
+
 }  // namespace
 
 std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
@@ -150,17 +161,23 @@ std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
   while (const dirent* entry = ::readdir(listing)) {
     const auto pid = pending_file_pid(entry->d_name);
     if (!pid) continue;
+    // A save holds its temporary locked until the rename: a file locked now is a save in
+    // progress, whatever its age or process id says.
+    const UniqueFd fd(
+        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
       continue;
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) +
-            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    const auto age = now - written;
+    const auto age = now - modified_at(st);
     const bool stale =
         age >= kStalePendingAge || (age >= kDeadWriterPendingAge && !process_is_running(*pid));
-    if (stale && ::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+    // Still the file that was locked: not a new one given the same name meanwhile.
+    struct stat named {};
+    if (stale && ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == st.st_dev && named.st_ino == st.st_ino &&
+        ::unlinkat(dir_fd, entry->d_name, 0) == 0)
+      ++removed;
   }
   ::closedir(listing);
   return removed;

@@ -55,16 +55,17 @@ Result<void, IoError> write_atomically(const std::filesystem::path& target, std:
 std::string pending_file_name(std::string_view target_name, long pid, std::uint64_t n);
 
 // A temporary file of the atomic writer is left behind only by a write that was killed before
-// its rename; no write lasts anywhere near these ages.
+// its rename. A write holds its temporary locked from creation to rename, so the ages only
+// guard the moment between creation and lock, and file systems without locks.
 inline constexpr std::chrono::minutes kStalePendingAge{10};
 // The age from which a temporary file whose process id no longer runs here is a leftover.
 // Another machine's or container's process may share the id, so it is not enough alone.
 inline constexpr std::chrono::minutes kDeadWriterPendingAge{1};
 
 // Removes from `dir` the temporary files of the atomic writer (".{data file}-{pid}-{n}.pending"
-// for the three data files, regular files only) that are stale at `now`: last written
-// kStalePendingAge ago, or kDeadWriterPendingAge ago when no process of their id is running.
-// Returns how many were removed.
+// for the three data files, regular files only) that are stale at `now`: not locked by a write
+// in progress, and last written kStalePendingAge ago, or kDeadWriterPendingAge ago when no
+// process of their id is running. Returns how many were removed.
 std::size_t remove_stale_pending_files(
     const std::filesystem::path& dir,
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

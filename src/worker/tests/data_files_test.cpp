@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +180,57 @@ TEST(StalePendingFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / pending_file_name("profile.json", gone, 7)));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / pending_file_name("profile.json", gone, 8)));
   EXPECT_EQ(remove_stale_pending_files(dir / "missing", now), 0u);
+}
+
+// Whether another open file of `path` can take its lock at once.
+bool lockable(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return locked;
+}
+
+TEST(StalePendingFiles, ASaveInProgressSurvivesTheCleanUpAtAnyAge) {
+  // A save of another machine sharing the folder, or one stopped mid-way, was removed by its
+  // age or by a process id not running here, and lost at its rename.
+  TempDir dir;
+  const auto now = std::chrono::system_clock::now();
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const auto path = dir / pending_file_name("font-index.json", gone, 0);
+  write_file(path, "partial");
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+                        (now - std::chrono::hours(24)).time_since_epoch())
+                        .count();
+  const timespec times[2] = {{secs, 0}, {secs, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 0u);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  ::close(writer);  // the writer is gone: a leftover now
+  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 1u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WriteAtomically, HoldsItsTemporaryLockedUntilTheRename) {
+  TempDir dir;
+  const auto target = dir / "profile.json";
+  std::vector<bool> locked_at_step;
+  const auto seen = [&](AtomicWriteStep) {
+    const auto pending = pending_files(dir.path());
+    locked_at_step.push_back(pending.size() == 1 && !lockable(dir / pending[0]));
+    return 0;
+  };
+  ASSERT_TRUE(write_atomically(target, "{}", seen).has_value());
+  // Before the creation there is none; write, sync and rename each find it locked.
+  EXPECT_EQ(locked_at_step, (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(read_file(target), "{}");
+  EXPECT_TRUE(lockable(target));  // released with the save
 }
 
 TEST(WriteAtomically, TwoThreadsNeverShareATemporaryName) {
