@@ -29,6 +29,30 @@ constexpr float kStatusBarHeight = 29.0f;
 constexpr float kNavigationWidth = 220.0f;
 constexpr float kCentralMargin = 18.0f;
 
+// Characters that would act on a terminal or on the line's reading order.
+bool acts_on_terminal_or_order(char32_t c) {
+  return c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// A file name for a trace line: escaped as the audit's JSON escapes it, and DEL, the C1
+// controls (the 8-bit CSI among them) and the bidirectional controls as \uXXXX likewise, so a
+// name can neither drive a terminal, split the line nor make it read backwards.
+std::string trace_escaped(std::string_view text) {
+  const std::string json_escaped = json::escaped(to_valid_utf8_lossy(text));
+  std::string out;
+  out.reserve(json_escaped.size());
+  for (std::size_t pos = 0; pos < json_escaped.size();) {
+    const std::size_t at = pos;
+    const char32_t c = decode_utf8_lenient(json_escaped, pos);
+    if (acts_on_terminal_or_order(c))
+      out += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(c));
+    else
+      out.append(json_escaped, at, pos - at);
+  }
+  return out;
+}
+
 // The first face with `id` and the first family whose faces hold it.
 std::optional<std::pair<std::size_t, std::size_t>> find_face_in_families(
     const std::vector<FaceRecord>& faces, const std::vector<Family>& families, const FaceId& id) {
@@ -113,10 +137,8 @@ void take_face_library(AppState& state, FaceLibrary library) {
 void take_skipped_files(AppState& state, SkippedFiles skipped) {
   if (state.startup.trace_startup) {
     for (const SkippedFile& file : skipped.files) {
-      // Escaped as the audit's JSON escapes paths: a control character in a file name must
-      // neither reach a terminal nor split the line.
       state.err(fmt::format("AMBREL_SKIPPED file={} bytes={} reason={}",
-                            json::escaped(to_valid_utf8_lossy(file.path.native())), file.bytes,
+                            trace_escaped(file.path.native()), file.bytes,
                             skip_reason_debug_text(file.reason)));
     }
   }

@@ -473,6 +473,27 @@ TEST(StartupTrace, SkippedLinesEscapeControlCharactersInFileNames) {
             "reason=PathNotUtf8");
 }
 
+TEST(StartupTrace, SkippedLinesEscapeDelC1AndBidirectionalControls) {
+  // DEL, the 8-bit CSI (U+009B) that a terminal may read as an escape, and the override that
+  // makes the rest of the line read backwards went into the line raw.
+  Window w(kTraced);
+  w.frame();
+  SkippedFiles skipped;
+  skipped.files.push_back(
+      {SkipReason::invalid_font(), "/fonts/del\x7f csi\u009b2J rlo\u202Efdp.ttf", 4});
+  skipped.files.push_back({SkipReason::of(SkipReason::Kind::FolderTooDeep),
+                           "/fonts/\u2066isolate\u2069 \u202Aembed\u202C \u00A0kept", 0});
+  w.send(std::move(skipped));
+  w.frame();
+  ASSERT_EQ(w.lines.size(), 3u);
+  EXPECT_EQ(w.lines[1],
+            "AMBREL_SKIPPED file=/fonts/del\\u007f csi\\u009b2J rlo\\u202efdp.ttf bytes=4 "
+            "reason=InvalidFont");
+  EXPECT_EQ(w.lines[2],
+            "AMBREL_SKIPPED file=/fonts/\\u2066isolate\\u2069 \\u202aembed\\u202c "
+            "\u00A0kept bytes=0 reason=FolderTooDeep");
+}
+
 TEST(StartupTrace, WithoutFontsNoLibraryLineAndInteractiveWhenTheScanEnds) {
   Window w(kTraced);
   w.send(startup({"en"}));
