@@ -101,6 +101,54 @@ std::uint64_t decoded_name_bytes(const FaceNames& names) {
   return total;
 }
 
+namespace {
+
+std::uint64_t scalar_count(std::string_view text) {
+  std::uint64_t n = 0;
+  for_each_code_point(text, [&](char32_t) { ++n; });
+  return n;
+}
+
+// The bounds of one face's record that the loader checks after reading it.
+bool face_record_within_bounds(const FaceRecord& face) {
+  const Limits limits;
+  if (face.tables.size() > limits.max_tables || face.glyph_count > limits.max_glyphs ||
+      face.names.localized.size() > CacheLimits::kLocalizedNamesPerFace ||
+      face.languages.size() > CacheLimits::kLanguageRowsPerFace ||
+      face.scripts.size() > CacheLimits::kScriptsPerFace ||
+      face.axes.size() > CacheLimits::kAxesPerFace ||
+      face.instances.size() > CacheLimits::kInstancesPerFace)
+    return false;
+  return std::all_of(face.languages.begin(), face.languages.end(), [](const LanguageCoverage& row) {
+    return row.missing.size() <= CacheLimits::kMissingPerList;
+  });
+}
+
+// The bounds of an entry's complete missing lists that the loader checks.
+bool partial_missing_within_bounds(const PartialMissing& partial_missing) {
+  for (const auto& pairs : partial_missing) {
+    if (pairs.size() > CacheLimits::kPartialPairsPerFace) return false;
+    for (const auto& [code, text] : pairs)
+      if (code.size() > CacheLimits::kLanguageCodeBytes ||
+          scalar_count(text) > CacheLimits::kMissingPerList)
+        return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cache_entry_within_bounds(const CachedFile& entry, std::span<const FaceRecord> faces) {
+  if (faces.size() > Limits{}.max_faces || entry.encoded_size > CacheLimits::kFileBytes ||
+      entry.partial_missing.size() != faces.size() ||
+      !partial_missing_within_bounds(entry.partial_missing))
+    return false;
+  return std::all_of(faces.begin(), faces.end(), [](const FaceRecord& face) {
+    return face_record_within_bounds(face) &&
+           decoded_name_bytes(face.names) <= CacheLimits::kDecodedNameBytesPerFace;
+  });
+}
+
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry) {
   return admit_cache_entry(budget, path, entry, entry.faces);
@@ -114,6 +162,7 @@ bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
   const std::uint64_t bytes = saturating_add(budget.bytes, cost);
   const std::uint64_t face_count = saturating_add(budget.faces, faces.size());
   const std::uint64_t nodes = saturating_add(budget.nodes, entry.encoded_nodes);
+  if (!cache_entry_within_bounds(entry, faces)) return false;
   std::uint64_t name_bytes = budget.name_bytes;
   for (const FaceRecord& face : faces)
     name_bytes = saturating_add(name_bytes, decoded_name_bytes(face.names));
@@ -230,12 +279,6 @@ bool is_absolute_text(const std::filesystem::path& p) {
   return !p.native().empty() && p.native()[0] == '/';
 }
 
-std::uint64_t scalar_count(std::string_view text) {
-  std::uint64_t n = 0;
-  for_each_code_point(text, [&](char32_t) { ++n; });
-  return n;
-}
-
 constexpr const char* kFaceCountWarning =
     "The font cache exceeds its face-count limit; rebuilding it";
 constexpr const char* kInconsistentWarning = "The font cache is inconsistent; rebuilding it";
@@ -247,28 +290,15 @@ std::optional<std::string> check_entries(const CachedFiles& files) {
     faces_so_far = saturating_add(faces_so_far, entry.faces.size());
     if (!is_absolute_text(path) || faces_so_far > CacheLimits::kFaces ||
         entry.faces.size() > limits.max_faces || entry.encoded_size > CacheLimits::kFileBytes ||
-        entry.partial_missing.size() != entry.faces.size())
+        entry.partial_missing.size() != entry.faces.size() ||
+        !partial_missing_within_bounds(entry.partial_missing))
       return kFaceCountWarning;
-    for (const auto& pairs : entry.partial_missing) {
-      if (pairs.size() > CacheLimits::kPartialPairsPerFace) return kFaceCountWarning;
-      for (const auto& [code, text] : pairs)
-        if (code.size() > CacheLimits::kLanguageCodeBytes ||
-            scalar_count(text) > CacheLimits::kMissingPerList)
-          return kFaceCountWarning;
-    }
     for (std::size_t k = 0; k < entry.faces.size(); ++k) {
       const FaceRecord& face = entry.faces[k];
       if (compare_paths(face.path, path) != 0 || face.file_size != entry.stamp.size ||
           face.id.index != k || face.id.sha256 != entry.faces[0].id.sha256 ||
-          face.tables.size() > limits.max_tables || face.glyph_count > limits.max_glyphs ||
-          face.names.localized.size() > CacheLimits::kLocalizedNamesPerFace ||
-          face.languages.size() > CacheLimits::kLanguageRowsPerFace ||
-          face.scripts.size() > CacheLimits::kScriptsPerFace ||
-          face.axes.size() > CacheLimits::kAxesPerFace ||
-          face.instances.size() > CacheLimits::kInstancesPerFace)
+          !face_record_within_bounds(face))
         return kInconsistentWarning;
-      for (const auto& row : face.languages)
-        if (row.missing.size() > CacheLimits::kMissingPerList) return kInconsistentWarning;
     }
   }
   return std::nullopt;

@@ -169,7 +169,13 @@ struct EntryBudget {
   std::uint64_t name_bytes = 0;
 };
 
-// Accepts the entry when it fits in what is left of every total of the budget, and charges it.
+// Whether the entry keeps within every bound the loader checks of one entry and its faces (faces,
+// tables, glyphs, names, language rows, scripts, axes, instances, missing lists), so that a
+// cache holding it loads. `faces` are the entry's faces, wherever they are held.
+bool cache_entry_within_bounds(const CachedFile& entry, std::span<const FaceRecord> faces);
+
+// Accepts the entry when it keeps within the loader's bounds (cache_entry_within_bounds) and fits
+// in what is left of every total of the budget, and charges it.
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
                        const CachedFile& entry);
 // The same, with `faces` charged as the entry's faces (a scan may hold them elsewhere).

@@ -91,9 +91,10 @@ FontDirCandidates candidate_font_dirs(const Environment& env,
       const std::string_view entry = rest.substr(0, colon);
       if (!entry.empty()) {
         const std::filesystem::path p{std::string(entry)};
-        if (collect_font_roots({p}).empty())
+        if (collect_font_roots({p}).empty()) {
           ++out.bad_font_dir_entries;
-        else
+          out.bad_entries.push_back(p);
+        } else
           out.candidates.push_back(p);
       }
       if (colon == std::string_view::npos) break;
@@ -156,6 +157,11 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
   std::uint64_t examined = 0;
   std::uint64_t path_bytes = 0;
   auto out_of_time = [&] { return clock.now() - scan_started > ScanLimits::time_budget; };
+  // Every error names what it kept out of the library, so a count of them can be listed.
+  auto error = [&](WalkError::Kind kind, std::filesystem::path path, bool folder) {
+    ++result.errors;
+    result.unentered.push_back({kind, std::move(path), folder});
+  };
 
   while (!stack.empty()) {
     auto [dir, depth] = std::move(stack.back());
@@ -174,7 +180,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
     UniqueFd fd = open_directory_below(roots[root], dir);
     DIR* listing = fd.get() >= 0 ? ::fdopendir(fd.get()) : nullptr;
     if (!listing) {
-      ++result.errors;
+      error(WalkError::Kind::Unreadable, std::move(dir), true);
       continue;
     }
     const int dir_fd = fd.release();  // owned by `listing` now
@@ -194,7 +200,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       }
       ++examined;
       if (!entry) {
-        ++result.errors;
+        error(WalkError::Kind::Unreadable, dir, true);
         break;  // a failing listing would report the same error again
       }
       const std::string_view name = entry->d_name;
@@ -204,7 +210,7 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       if (type == 0) {
         struct stat st {};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          ++result.errors;
+          error(WalkError::Kind::Unreadable, dir / std::string(name), false);
           continue;
         }
         type = st.st_mode & S_IFMT;
@@ -218,8 +224,11 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
         break;
       }
       if (S_ISDIR(type)) {
-        if (depth >= ScanLimits::max_depth || taken + stack.size() >= ScanLimits::max_directories) {
-          ++result.errors;
+        if (depth >= ScanLimits::max_depth) {
+          error(WalkError::Kind::TooDeep, std::move(full), true);
+          result.limit_reached = true;
+        } else if (taken + stack.size() >= ScanLimits::max_directories) {
+          error(WalkError::Kind::FolderLimit, std::move(full), true);
           result.limit_reached = true;
         } else {
           stack.emplace_back(std::move(full), depth + 1);

@@ -34,7 +34,8 @@ bool has_font_extension(std::string_view file_name);
 
 struct FontDirCandidates {
   std::vector<std::filesystem::path> candidates;
-  std::uint64_t bad_font_dir_entries = 0;  // AMBREL_FONT_DIRS entries that gave no root
+  std::uint64_t bad_font_dir_entries = 0;          // AMBREL_FONT_DIRS entries that gave no root
+  std::vector<std::filesystem::path> bad_entries;  // those entries, as written
 };
 
 // /usr/share/fonts, then ~/.local/share/fonts and ~/.fonts, then the AMBREL_FONT_DIRS entries.
@@ -55,9 +56,23 @@ bool path_is_under(const std::filesystem::path& path, const std::filesystem::pat
 using WalkStack = std::vector<std::pair<std::filesystem::path, std::uint32_t>>;
 WalkStack initial_walk_stack(const std::vector<std::filesystem::path>& roots);
 
+// What the walk could not enter or read, one for each error it counts.
+struct WalkError {
+  // Unreadable: a folder that cannot be opened or listed, or an entry whose status cannot be
+  // read. TooDeep: a folder below the depth limit. FolderLimit: a folder over the bound on
+  // folders taken and waiting.
+  enum class Kind : std::uint8_t { Unreadable, TooDeep, FolderLimit };
+  Kind kind = Kind::Unreadable;
+  std::filesystem::path path;
+  bool folder = true;
+
+  bool operator==(const WalkError&) const = default;
+};
+
 struct WalkResult {
   FontFileSet files;
-  std::uint64_t errors = 0;
+  std::uint64_t errors = 0;  // the size of `unentered`
+  std::vector<WalkError> unentered;
   bool limit_reached = false;
 };
 

@@ -132,16 +132,31 @@ std::vector<Result<Stamp, IoError>> read_stamps(
   return stamps;
 }
 
-// Two lists in path order made one, in path order.
+bool path_before(const SkippedFile& a, const SkippedFile& b) {
+  return PathLess{}(a.path, b.path);
+}
+
+// The cache's list, in path order, and the others in any order, made one list in path order.
 std::vector<SkippedFile> merge_skipped_files(std::vector<SkippedFile> cached,
-                                             const std::vector<SkippedFile>& left_out) {
-  if (left_out.empty()) return cached;
+                                             std::vector<SkippedFile> others) {
+  if (others.empty()) return cached;
+  std::stable_sort(others.begin(), others.end(), path_before);
   std::vector<SkippedFile> out;
-  out.reserve(cached.size() + left_out.size());
+  out.reserve(cached.size() + others.size());
   std::merge(std::make_move_iterator(cached.begin()), std::make_move_iterator(cached.end()),
-             left_out.begin(), left_out.end(), std::back_inserter(out),
-             [](const SkippedFile& a, const SkippedFile& b) { return PathLess{}(a.path, b.path); });
+             std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()),
+             std::back_inserter(out), path_before);
   return out;
+}
+
+SkipReason reason_of(const WalkError& error) {
+  switch (error.kind) {
+    case WalkError::Kind::TooDeep: return SkipReason::of(SkipReason::Kind::FolderTooDeep);
+    case WalkError::Kind::FolderLimit: return SkipReason::left_out();
+    case WalkError::Kind::Unreadable: break;
+  }
+  return SkipReason::of(error.folder ? SkipReason::Kind::UnreadableFolder
+                                     : SkipReason::Kind::UnreadableFile);
 }
 
 bool stamp_still(const std::filesystem::path& path, const Stamp& stored) {
@@ -208,6 +223,8 @@ class Run {
   void find_font_roots() {
     const FontDirCandidates candidates = candidate_font_dirs(options_.env, options_.system_fonts);
     bad_dirs_ = candidates.bad_font_dir_entries;
+    for (const auto& entry : candidates.bad_entries)
+      bad_dir_files_.push_back({SkipReason::of(SkipReason::Kind::UnreadableFolder), entry, 0});
     roots_ = collect_font_roots(candidates.candidates);
   }
 
@@ -221,14 +238,13 @@ class Run {
   // What the cache already knows, shown before the walk: its skipped files, and the faces of
   // its files that still have their stamps.
   bool send_cached_library() {
-    std::vector<SkippedFile> cached_skips = collect_skipped_files(old_.files, roots_);
-    const std::uint64_t cached_skip_count = cached_skips.size();
+    std::vector<SkippedFile> cached_skips =
+        merge_skipped_files(collect_skipped_files(old_.files, roots_), bad_dir_files_);
+    const std::uint64_t listed = cached_skips.size();
     if (!send(SkippedFiles{std::move(cached_skips)})) return false;
     std::vector<FaceRecord> snapshot = unchanged_cached_faces();
     if (snapshot.empty()) return true;
-    if (!send(FaceLibrary{std::move(snapshot), cache_warning_,
-                          saturating_add(cached_skip_count, bad_dirs_)}))
-      return false;
+    if (!send(FaceLibrary{std::move(snapshot), cache_warning_, listed})) return false;
     library_sent_ = true;
     snapshot_sent_ = true;
     return true;
@@ -327,11 +343,14 @@ class Run {
     WalkResult walk = walk_font_directories(collect_font_roots(roots_), scan_started_, clock_);
     skipped_ = walk.errors;
     limit_ = walk.limit_reached;
+    for (WalkError& error : walk.unentered)
+      not_cached_.push_back({reason_of(error), std::move(error.path), 0});
+    walk.unentered.clear();
     return walk;
   }
 
-  // Files left out for a limit are listed among the skipped files, each counted once, so that
-  // the count and the list agree.
+  // Whatever is counted as skipped is listed among the skipped files once, so that the count
+  // and the list agree: the files the new cache holds without faces, and not_cached_.
   bool index_files(const FontFileSet& files) {
     const std::uint64_t total = files.size();
     std::uint64_t position = 0;
@@ -344,6 +363,7 @@ class Run {
       const Result<Stamp, IoError> stamp = next_stamp(it, files.end());
       if (!stamp) {
         skipped_ = saturating_add(skipped_, 1);
+        not_cached_.push_back({SkipReason::of(SkipReason::Kind::UnreadableFile), *it, 0});
         continue;
       }
       add_file(*it, *stamp);
@@ -359,7 +379,7 @@ class Run {
     for (; it != end; ++it) {
       // The batch read ahead already holds some of these stamps.
       const auto stamp = next_stamp(it, end);
-      left_out_.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
+      not_cached_.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
     }
   }
 
@@ -385,32 +405,50 @@ class Run {
     return std::move(stamps_[in_batch_++]);
   }
 
+  // The cache becomes dirty when what it would hold differs from the file: an entry made, or an
+  // old one not carried over. A file left out that the file did not hold either changes nothing,
+  // so a library over a limit is not written again while it stays as it is.
   void add_file(const std::filesystem::path& path, const Stamp& stamp) {
-    CachedFile entry = entry_for(path, stamp);
+    bool had_old = false;
+    bool reused = false;
+    CachedFile entry = entry_for(path, stamp, had_old, reused);
     const std::span<const FaceRecord> own = faces_of_entry()(std::as_const(entry));
     const bool no_faces = own.empty();
     const std::uint64_t faces = own.size();
-    if (admit_cache_entry(budget_, path, entry, own)) {
+    bool admitted = false;
+    if (!cache_entry_within_bounds(entry, own)) {
+      // A face the next load would refuse: the whole cache would be lost for it.
+      skipped_ = saturating_add(skipped_, 1);
+      not_cached_.push_back(
+          {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), path, stamp.size});
+    } else if (admit_cache_entry(budget_, path, entry, own)) {
       // In path order, so the end is the place to try first.
       fresh_.files.insert_or_assign(fresh_.files.end(), path, std::move(entry));
       fresh_faces_ += faces;
       if (no_faces) skipped_ = saturating_add(skipped_, 1);
+      admitted = true;
+      // Never written, so nothing changes in the file for it.
+      if (!reused && recordable(path)) fresh_.dirty = true;
     } else {
       skipped_ = saturating_add(skipped_, 1);
       limit_ = true;
-      left_out_.push_back({SkipReason::left_out(), path, stamp.size});
+      not_cached_.push_back({SkipReason::left_out(), path, stamp.size});
     }
+    if (had_old && !(reused && admitted)) fresh_.dirty = true;
   }
 
-  // The old cache's entry while the file keeps its stamp, else a new one.
-  CachedFile entry_for(const std::filesystem::path& path, const Stamp& stamp) {
+  // The old cache's entry while the file keeps its stamp (`reused`), else a new one; `had_old`
+  // tells whether the old cache held the path.
+  CachedFile entry_for(const std::filesystem::path& path, const Stamp& stamp, bool& had_old,
+                       bool& reused) {
     auto old_entry = take_old_entry(path);
-    // Listed among the skipped files for its name, and never parsed: the save leaves it out,
-    // so it changes nothing in the file either.
+    had_old = !old_entry.empty();
+    // Listed among the skipped files for its name, and never parsed: the save leaves it out.
     if (!recordable(path)) return faceless_entry(stamp);
-    if (!old_entry.empty() && old_entry.mapped().stamp == stamp)
+    if (had_old && old_entry.mapped().stamp == stamp) {
+      reused = true;
       return std::move(old_entry.mapped());
-    fresh_.dirty = true;
+    }
     return index_file(path, stamp);
   }
 
@@ -439,9 +477,10 @@ class Run {
     return true;
   }
 
-  // The save's error, if any. Old entries not found again, or files left out, change the file.
+  // The save's error, if any. Old entries not found again change the file, and so does a file
+  // the loader refused; a limit alone does not.
   std::optional<std::string> save_cache() {
-    if (!old_.files.empty() || limit_) fresh_.dirty = true;
+    if (!old_.files.empty() || cache_warning_) fresh_.dirty = true;
     if (!data_dir_) return std::nullopt;
     if (!font_cache_save_needed(*data_dir_, fresh_)) return std::nullopt;
     // The file written holds every entry's faces.
@@ -454,19 +493,24 @@ class Run {
     if (limit_) limit_warning = kLimitWarning;
     std::optional<std::string> warning =
         join_warnings(std::move(cache_warning_), join_warnings(limit_warning, save_error));
-    if (!send(SkippedFiles{merge_skipped_files(collect_skipped_files(fresh_.files), left_out_)}))
+    std::vector<SkippedFile> others = std::move(not_cached_);
+    others.insert(others.end(), bad_dir_files_.begin(), bad_dir_files_.end());
+    if (!send(SkippedFiles{
+            merge_skipped_files(collect_skipped_files(fresh_.files), std::move(others))}))
       return;
-    // The new cache ends here, so the final library takes its records instead of copies. A
-    // clean cache is the old one whole, every file found with its stamp: the snapshot again.
+    // The new cache ends here, so the final library takes its records instead of copies. When
+    // the faces lent for the snapshot are the whole library, it is the snapshot again, face for
+    // face, and the window keeps what it built from it; whatever else the cache's file holds.
     std::vector<FaceRecord> faces;
-    if (lent_is_final()) {
+    const bool unchanged = snapshot_sent_ && lent_is_final();
+    if (unchanged) {
       faces = std::move(lent_);
     } else {
       give_back_lent_faces();
       faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);
     }
     send(FaceLibrary{std::move(faces), std::move(warning), saturating_add(skipped_, bad_dirs_),
-                     snapshot_sent_ && !fresh_.dirty});
+                     unchanged});
   }
 
   bool send(WorkerMessage message) {
@@ -550,7 +594,11 @@ class Run {
   std::uint64_t fresh_faces_ = 0;
   std::uint64_t skipped_ = 0;
   bool limit_ = false;
-  std::vector<SkippedFile> left_out_;
+  // What is counted as skipped but not held by the new cache: walk errors, unreadable stamps,
+  // files left out at a limit or for a face over the cache's bounds; in any order.
+  std::vector<SkippedFile> not_cached_;
+  // The AMBREL_FONT_DIRS entries that gave no root.
+  std::vector<SkippedFile> bad_dir_files_;
   MonoTime progress_timer_;
   bool first_progress_ = true;
   std::vector<Result<Stamp, IoError>> stamps_;
@@ -566,6 +614,10 @@ std::string skip_reason_debug_text(const SkipReason& reason) {
     case SkipReason::Kind::InvalidFont: return "InvalidFont";
     case SkipReason::Kind::PathNotUtf8: return "PathNotUtf8";
     case SkipReason::Kind::LeftOut: return "LeftOut";
+    case SkipReason::Kind::UnreadableFile: return "UnreadableFile";
+    case SkipReason::Kind::UnreadableFolder: return "UnreadableFolder";
+    case SkipReason::Kind::FolderTooDeep: return "FolderTooDeep";
+    case SkipReason::Kind::FaceOverCacheLimit: return "FaceOverCacheLimit";
     case SkipReason::Kind::TooLarge: break;
   }
   return fmt::format("TooLarge {{ limit_bytes: {} }}", reason.limit_bytes);

@@ -52,9 +52,22 @@ struct FaceLibrary {
 
 struct SkipReason {
   // PathNotUtf8: the file's path is not UTF-8, so the cache cannot record it; the file is not
-  // parsed. LeftOut: a file the scan did not index because the library reached one of its limits
-  // (the font cache's budget, or the scan's time).
-  enum class Kind : std::uint8_t { TooLarge, InvalidFont, PathNotUtf8, LeftOut };
+  // parsed. LeftOut: a file or folder the scan did not index because the library reached one of
+  // its limits (the font cache's budget, the scan's time, or the number of folders).
+  // UnreadableFile, UnreadableFolder: what the scan could not read or open (moved away, no
+  // permission, an AMBREL_FONT_DIRS entry that is no folder). FolderTooDeep: a folder below the
+  // walk's depth limit, not searched. FaceOverCacheLimit: a font with a face larger than the
+  // font cache can hold (axes, named instances or names), left out of the library and the cache.
+  enum class Kind : std::uint8_t {
+    TooLarge,
+    InvalidFont,
+    PathNotUtf8,
+    LeftOut,
+    UnreadableFile,
+    UnreadableFolder,
+    FolderTooDeep,
+    FaceOverCacheLimit,
+  };
   Kind kind = Kind::InvalidFont;
   std::uint64_t limit_bytes = 0;  // TooLarge only
 
@@ -62,11 +75,12 @@ struct SkipReason {
   static SkipReason invalid_font() { return {Kind::InvalidFont, 0}; }
   static SkipReason path_not_utf8() { return {Kind::PathNotUtf8, 0}; }
   static SkipReason left_out() { return {Kind::LeftOut, 0}; }
+  static SkipReason of(Kind kind) { return {kind, 0}; }
   bool operator==(const SkipReason&) const = default;
 };
 
-// "InvalidFont", "PathNotUtf8", "LeftOut", or "TooLarge { limit_bytes: 33554432 }": the
-// interface's trace prints it.
+// "TooLarge { limit_bytes: 33554432 }", or the bare name of any other kind ("InvalidFont",
+// "FolderTooDeep", ...): the interface's trace prints it.
 std::string skip_reason_debug_text(const SkipReason& reason);
 
 struct SkippedFile {

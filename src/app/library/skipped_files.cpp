@@ -14,11 +14,24 @@
 namespace tolvane {
 namespace {
 
-// The reason of a file the scan left out at one of the library's limits; not in the text
-// table, like the status tooltip's labels.
+// The reasons of what the scan left out at one of the library's limits or could not enter; not
+// in the text table, like the status tooltip's labels.
 constexpr std::string_view kLeftOutEnglish =
     "Not indexed: the library reached the scan's size or time limit.";
 constexpr std::string_view kLeftOutArabic = "لم يُفهرَس: بلغت المكتبة حدّ الفحص في الحجم أو الوقت.";
+constexpr std::string_view kUnreadableFolderEnglish =
+    "The folder could not be opened. Check that it exists and that you can read it.";
+constexpr std::string_view kUnreadableFolderArabic =
+    "تعذّر فتح المجلد. تحقّق من أنه موجود وأن لديك إذن قراءته.";
+constexpr std::string_view kFolderTooDeepEnglish =
+    "Not searched: the folder lies more than 32 levels deep in its font folder.";
+constexpr std::string_view kFolderTooDeepArabic =
+    "لم يُبحث فيه: يقع المجلد على عمق يتجاوز ٣٢ مستوى داخل مجلد الخطوط.";
+constexpr std::string_view kFaceOverCacheLimitEnglish =
+    "Not added: a face of this font has more axes, named instances or names than the library "
+    "can keep.";
+constexpr std::string_view kFaceOverCacheLimitArabic =
+    "لم يُضَف: في أحد وجوه هذا الخط محاور أو نسخ مسمّاة أو أسماء تفوق ما تستطيع المكتبة حفظه.";
 constexpr float kRowHeight = 38.0f;
 constexpr float kListHeight = 76.0f;
 constexpr float kLineSize = 11.0f;
@@ -59,6 +72,14 @@ std::string skipped_file_reason(const SkippedFile& file, bool english) {
       return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
                      : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
     case SkipReason::Kind::LeftOut: return std::string(english ? kLeftOutEnglish : kLeftOutArabic);
+    case SkipReason::Kind::UnreadableFile:
+      return std::string(localized_text(TextKey::FileUnreadable, english));
+    case SkipReason::Kind::UnreadableFolder:
+      return std::string(english ? kUnreadableFolderEnglish : kUnreadableFolderArabic);
+    case SkipReason::Kind::FolderTooDeep:
+      return std::string(english ? kFolderTooDeepEnglish : kFolderTooDeepArabic);
+    case SkipReason::Kind::FaceOverCacheLimit:
+      return std::string(english ? kFaceOverCacheLimitEnglish : kFaceOverCacheLimitArabic);
     case SkipReason::Kind::InvalidFont: break;
   }
   return std::string(localized_text(TextKey::FontDataInvalid, english));

@@ -517,6 +517,39 @@ TEST(SkippedFiles, AFileLeftOutAtALimitSaysSoInBothLanguages) {
       nullptr);
 }
 
+TEST(SkippedFiles, WhatTheScanCouldNotEnterOrKeepSaysWhyInBothLanguages) {
+  using Kind = SkipReason::Kind;
+  const struct {
+    Kind kind;
+    std::string_view english;
+    std::string_view arabic;
+  } cases[] = {
+      {Kind::UnreadableFolder,
+       "The folder could not be opened. Check that it exists and that you can read it.",
+       "تعذّر فتح المجلد. تحقّق من أنه موجود وأن لديك إذن قراءته."},
+      {Kind::FolderTooDeep,
+       "Not searched: the folder lies more than 32 levels deep in its font folder.",
+       "لم يُبحث فيه: يقع المجلد على عمق يتجاوز ٣٢ مستوى داخل مجلد الخطوط."},
+      {Kind::UnreadableFile, "The font file could not be read.", "تعذّرت قراءة ملف الخط."},
+      {Kind::FaceOverCacheLimit,
+       "Not added: a face of this font has more axes, named instances or names than the library "
+       "can keep.",
+       "لم يُضَف: في أحد وجوه هذا الخط محاور أو نسخ مسمّاة أو أسماء تفوق ما تستطيع المكتبة حفظه."},
+  };
+  for (const auto& c : cases) {
+    const SkippedFile file{SkipReason::of(c.kind), "/fonts/x", 0};
+    EXPECT_EQ(skipped_file_reason(file, true), c.english);
+    EXPECT_EQ(skipped_file_reason(file, false), c.arabic);
+  }
+  LibraryWindow w;
+  w.send(SkippedFiles{{{SkipReason::of(Kind::FolderTooDeep), "/fonts/a/b/deep", 0}}});
+  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+  w.state.windows.skipped_list_open = true;
+  w.frames(2);
+  EXPECT_NE(w.node(gui::Role::Label, "deep"), nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, cases[1].english), nullptr);
+}
+
 TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
   LibraryWindow w;
   w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},

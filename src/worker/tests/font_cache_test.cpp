@@ -91,6 +91,7 @@ TEST(EntryBudget, ChargesNodesAndDecodedNamesUpToTheLoadersBounds) {
   named.faces.emplace_back();
   named.faces[0].names.family = "Ab";
   named.faces[0].names.localized.push_back({"en", 1, "x"});
+  named.partial_missing.resize(1);  // one list per face, as every entry has
   ASSERT_EQ(decoded_name_bytes(named.faces[0].names), 5u);
   CachedFile noded;
   noded.encoded_nodes = 7;

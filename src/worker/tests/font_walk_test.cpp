@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_support/temp_dir.h"
+#include "unprivileged.h"
 #include "worker/audit_walk.h"
 #include "worker/font_cache.h"
 
@@ -39,6 +40,7 @@ TEST(FontDirs, CandidatesAndBadEntries) {
        {"AMBREL_FONT_DIRS", ":" + (sys / "missing").string() + "::" + sys.string()}});
   const FontDirCandidates c = candidate_font_dirs(env, sys);
   EXPECT_EQ(c.bad_font_dir_entries, 1u);
+  EXPECT_EQ(c.bad_entries, std::vector<fs::path>{sys / "missing"});
   const std::vector<fs::path> expected = {sys, sys / "home/.local/share/fonts", sys / "home/.fonts",
                                           sys};
   EXPECT_EQ(c.candidates, expected);
@@ -97,6 +99,34 @@ TEST(FontWalk, DepthBound) {
   EXPECT_EQ(r.files.size(), 32u);  // directories at depth 32 are listed, deeper ones not
   EXPECT_EQ(r.errors, 1u);
   EXPECT_TRUE(r.limit_reached);
+  // The error names the folder it kept out: the one at depth 33.
+  fs::path deepest = root;
+  for (int depth = 1; depth <= 33; ++depth) deepest /= "d";
+  EXPECT_EQ(r.unentered, (std::vector<WalkError>{{WalkError::Kind::TooDeep, deepest, true}}));
+}
+
+TEST(FontWalk, AFolderThatCannotBeOpenedIsNamedWithItsError) {
+  TempDir t;
+  const fs::path root = canonical(t.path());
+  fs::create_directories(root / "closed");
+  fs::create_directories(root / "open");
+  write_file(root / "a.ttf", "");
+  write_file(root / "closed/inside.ttf", "");
+  write_file(root / "open/b.ttf", "");
+  ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
+  const auto seen = testing::run_unprivileged(root, [&] {
+    if (::chmod((root / "closed").c_str(), 0) != 0) return std::string("chmod failed");
+    const WalkResult r = walk({root});
+    std::string out = std::to_string(r.errors) + " " + std::to_string(r.limit_reached);
+    for (const auto& e : r.unentered)
+      out += " " + std::to_string(static_cast<int>(e.kind)) + ":" +
+             e.path.lexically_relative(root).string() + ":" + std::to_string(e.folder);
+    for (const auto& f : names_of(r.files, root)) out += " " + f;
+    return out;
+  });
+  ASSERT_TRUE(seen.has_value());
+  // One error, the unreadable folder, which is no reason to stop (no limit); the rest found.
+  EXPECT_EQ(*seen, "1 0 0:closed:1 a.ttf open/b.ttf");
 }
 
 TEST(FontWalk, FontFileBoundStopsAtTheNextEntry) {

@@ -16,6 +16,7 @@
 #include "fontindex/font_file.h"
 #include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
+#include "unprivileged.h"
 
 namespace tolvane {
 namespace {
@@ -107,7 +108,12 @@ TEST(ScanWorker, EmptySetup) {
   EXPECT_EQ(startup.profile.entries[0].code, "fr");
   EXPECT_EQ(std::get<Progress>(messages[2]), (Progress{0, 0, 2}));
   EXPECT_EQ(std::get<Progress>(messages[3]), (Progress{0, 0, 2}));
-  EXPECT_TRUE(std::get<SkippedFiles>(messages[4]).files.empty());
+  // The font folders that gave nothing are listed as they are counted, in both lists.
+  const std::vector<SkippedFile> bad_dirs = {
+      {SkipReason::of(SkipReason::Kind::UnreadableFolder), s.dir / "missing-1", 0},
+      {SkipReason::of(SkipReason::Kind::UnreadableFolder), s.dir / "missing-2", 0}};
+  EXPECT_EQ(std::get<SkippedFiles>(messages[1]).files, bad_dirs);
+  EXPECT_EQ(std::get<SkippedFiles>(messages[4]).files, bad_dirs);
   const auto& library = std::get<FaceLibrary>(messages[5]);
   EXPECT_TRUE(library.faces.empty());
   EXPECT_EQ(library.warning, std::nullopt);
@@ -199,6 +205,37 @@ TEST(ScanWorker, OnlyAWarmRunOverAnUnchangedLibrarySaysItsFinalLibraryIsUnchange
   fs::remove(s.fonts / "c.ttf");  // a cached file gone
   EXPECT_FALSE(final_of(s.run()).unchanged);
   EXPECT_TRUE(final_of(s.run()).unchanged);
+}
+
+TEST(ScanWorker, AFontBackBeforeItsIndexingIsInTheWindowsLibrary) {
+  // A file whose stamp could not be read for the snapshot (moved away, a stalled mount) and
+  // reads again when it is indexed is reused from the cache without a change to the file; the
+  // final library holds it, and must not say it is the snapshot's.
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  add_font(s.fonts / "b.ttf", "Beta");
+  s.run();
+  const fs::path cache = s.data / "font-index.json";
+  struct stat before {};
+  ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+  fs::rename(s.fonts / "b.ttf", s.dir / "b.ttf");
+  int repaints = 0;
+  // The third repaint follows the snapshot, on the scan's thread, before the walk.
+  const RepaintHandle repaint([&] {
+    if (++repaints == 3) fs::rename(s.dir / "b.ttf", s.fonts / "b.ttf");
+  });
+  auto rx = spawn_scan_worker(repaint, s.data, s.options());
+  std::vector<WorkerMessage> warm;
+  while (auto m = rx.recv()) warm.push_back(std::move(*m));
+  ASSERT_EQ(shape(warm), "SKLPPKL");
+  EXPECT_EQ(std::get<FaceLibrary>(warm[2]).faces.size(), 1u);
+  const auto& final_library = std::get<FaceLibrary>(warm.back());
+  EXPECT_EQ(final_library.faces.size(), 2u);
+  EXPECT_FALSE(final_library.unchanged);
+  // The file already holds both: it is left as it is.
+  struct stat after {};
+  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 TEST(ScanWorker, AWarmRunGivesTheFacesItLentToItsFirstLibraryBackWhole) {
@@ -315,6 +352,129 @@ TEST(ScanWorker, AFileNameThatIsNotUtf8NeverStopsTheCache) {
   struct stat after {};
   ASSERT_EQ(::stat(cache.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// An fvar table of one weight axis and `count` named instances.
+testing::Bytes fvar_with_instances(std::uint16_t count) {
+  testing::ByteWriter w;
+  w.u16(1).u16(0).u16(16).u16(2).u16(1).u16(20).u16(count).u16(8);
+  w.tag("wght").fixed(100).fixed(400).fixed(900).u16(0).u16(2);
+  for (std::uint16_t i = 0; i < count; ++i) w.u16(2).u16(0).fixed(400);
+  return w.take();
+}
+
+// A name table whose ten name fields each hold the same 60,000 Macintosh bytes, each of which
+// decodes to three UTF-8 bytes: the packed form stores the text once, its names decode to
+// 3.6 MB.
+testing::Bytes names_of_3_6_megabytes() {
+  std::vector<testing::NameRecord> records = {testing::win_name(1, "Heavy Names"),
+                                              testing::win_name(2, "Regular")};
+  const std::string dagger_run(60'000, '\xA0');
+  for (const std::uint16_t id : {0, 3, 5, 7, 8, 9, 10, 11, 12, 13})
+    records.push_back(testing::mac_name(id, dagger_run));
+  return testing::name_table(records);
+}
+
+TEST(ScanWorker, AFaceOverTheCachesBoundsIsListedAndTheRestIsSavedAndLoadedWhole) {
+  // The loader refuses a whole cache for one face over its bounds: every start then warned
+  // that the cache was inconsistent, scanned cold and wrote it again.
+  struct Case {
+    std::string name;
+    std::function<void(std::vector<testing::Table>&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"257 named instances",
+       [](auto& tables) { testing::set_table(tables, "fvar", fvar_with_instances(257)); }},
+      {"3.6 MB of names",
+       [](auto& tables) { testing::set_table(tables, "name", names_of_3_6_megabytes()); }},
+  };
+  for (const Case& c : cases) {
+    ScanSetup s;
+    add_font(s.fonts / "good.ttf", "Good");
+    std::vector<testing::Table> tables = testing::minimal_font_tables();
+    c.change(tables);
+    const auto bytes = testing::build_sfnt(tables);
+    const fs::path heavy = s.fonts / "heavy.ttf";
+    testing::write_file(heavy, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(parse_font_file(heavy, Limits{}).has_value()) << c.name;
+
+    const auto cold = s.run();
+    const auto& library = std::get<FaceLibrary>(cold.back());
+    ASSERT_EQ(library.faces.size(), 1u) << c.name;
+    EXPECT_EQ(library.faces[0].path, s.fonts / "good.ttf") << c.name;
+    EXPECT_EQ(library.warning, std::nullopt) << c.name;
+    const auto skipped = all_of<SkippedFiles>(cold).back().files;
+    const std::vector<SkippedFile> expected = {
+        {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), heavy, fs::file_size(heavy)}};
+    EXPECT_EQ(skipped, expected) << c.name;
+    EXPECT_EQ(skip_reason_debug_text(skipped.at(0).reason), "FaceOverCacheLimit");
+    EXPECT_EQ(library.skipped, skipped.size()) << c.name;
+
+    const LoadedCache loaded = load_font_cache(s.data);
+    EXPECT_EQ(loaded.warning, std::nullopt) << c.name;
+    EXPECT_EQ(loaded.cache.files.size(), 1u) << c.name;
+
+    // Warm from then on: the file is left as it is and the font listed again.
+    const fs::path cache = s.data / "font-index.json";
+    struct stat before {};
+    ASSERT_EQ(::stat(cache.c_str(), &before), 0);
+    const auto warm = s.run();
+    EXPECT_EQ(shape(warm), "SKLPPKL") << c.name;
+    EXPECT_EQ(all_of<SkippedFiles>(warm).back().files, expected) << c.name;
+    EXPECT_TRUE(std::get<FaceLibrary>(warm.back()).unchanged) << c.name;
+    struct stat after {};
+    ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << c.name;
+  }
+}
+
+TEST(ScanWorker, FoldersTheWalkCannotEnterAreListedAndTheCacheIsNotWrittenForThem) {
+  // Such folders were counted but not listed (the status bar said one more than the list),
+  // and the limit flag of a deep folder wrote the same cache again at every start.
+  ScanSetup s;
+  add_font(s.fonts / "a.ttf", "Alpha");
+  fs::path deep = s.fonts;
+  for (int depth = 1; depth <= 40; ++depth) deep /= "d";
+  fs::create_directories(deep);
+  add_font(deep / "deep.ttf", "Deep");
+  add_font(s.fonts / "closed/inside.ttf", "Inside");
+  fs::path too_deep = s.fonts;
+  for (int depth = 1; depth <= 33; ++depth) too_deep /= "d";
+  ASSERT_EQ(::chmod(s.dir.path().c_str(), 0755), 0);
+  const auto seen = testing::run_unprivileged(s.dir.path(), [&] {
+    if (::chmod((s.fonts / "closed").c_str(), 0) != 0) return std::string("chmod failed");
+    std::string out;
+    struct stat before {};
+    const fs::path cache = s.data / "font-index.json";
+    for (const char* run : {"cold", "warm"}) {
+      const auto messages = s.run();
+      const auto& library = std::get<FaceLibrary>(messages.back());
+      const auto listed = all_of<SkippedFiles>(messages).back().files;
+      out += fmt::format("{}: faces={} skipped={} listed={} unchanged={} warned={}", run,
+                         library.faces.size(), library.skipped, listed.size(), library.unchanged,
+                         library.warning.has_value());
+      for (const SkippedFile& file : listed)
+        out += fmt::format(
+            " {}:{}:{}", skip_reason_debug_text(file.reason),
+            file.path == too_deep ? "too_deep" : file.path.lexically_relative(s.fonts).string(),
+            file.bytes);
+      struct stat now {};
+      if (::stat(cache.c_str(), &now) != 0) return out + " no cache";
+      if (std::string_view(run) == "warm")
+        out += fmt::format(" same_file={} same_time={}", now.st_ino == before.st_ino,
+                           now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                               now.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+      before = now;
+      out += "\n";
+    }
+    return out;
+  });
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen,
+            "cold: faces=1 skipped=2 listed=2 unchanged=false warned=true "
+            "UnreadableFolder:closed:0 FolderTooDeep:too_deep:0\n"
+            "warm: faces=1 skipped=2 listed=2 unchanged=true warned=true "
+            "UnreadableFolder:closed:0 FolderTooDeep:too_deep:0 same_file=true same_time=true\n");
 }
 
 TEST(ScanWorker, LeftoversOfKilledSavesAreRemovedAtStart) {
