@@ -427,7 +427,7 @@ class Run {
       fresh_faces_ += faces;
       if (no_faces) skipped_ = saturating_add(skipped_, 1);
       admitted = true;
-      // Never written, so nothing changes in the file for it.
+      // An entry made changes the file; one whose path cannot be a key never reaches it.
       if (!reused && recordable(path)) fresh_.dirty = true;
     } else {
       skipped_ = saturating_add(skipped_, 1);
