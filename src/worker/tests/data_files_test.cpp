@@ -130,22 +130,32 @@ TEST(WriteAtomically, ATakenTemporaryNameIsLeftAloneAndAnotherUsed) {
   EXPECT_EQ(read_file(target), "c");
 }
 
+// A process id that no longer runs: a child that has ended and been reaped.
+pid_t ended_process_id() {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  EXPECT_GT(gone, 0);
+  EXPECT_EQ(waitpid(gone, nullptr, 0), gone);
+  return gone;
+}
+
+// A temporary written `age` before `now`.
+void write_aged(const std::filesystem::path& path, std::chrono::system_clock::time_point now,
+                std::chrono::seconds age) {
+  write_file(path, "partial");
+  const auto secs =
+      std::chrono::duration_cast<std::chrono::seconds>((now - age).time_since_epoch()).count();
+  const timespec times[2] = {{secs, 0}, {secs, 0}};
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST(StalePendingFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
   TempDir dir;
   const auto now = std::chrono::system_clock::now();
-  // A process id that no longer runs: a child that has ended and been reaped.
-  const pid_t gone = fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) _exit(0);
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const pid_t gone = ended_process_id();
   const long self = ::getpid();
   const auto aged = [&](const std::string& name, std::chrono::seconds age) {
-    const auto path = dir / name;
-    write_file(path, "partial");
-    const auto secs =
-        std::chrono::duration_cast<std::chrono::seconds>((now - age).time_since_epoch()).count();
-    const timespec times[2] = {{secs, 0}, {secs, 0}};
-    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    write_aged(dir / name, now, age);
     return name;
   };
   using std::chrono::minutes;
@@ -196,17 +206,8 @@ TEST(StalePendingFiles, ASaveInProgressSurvivesTheCleanUpAtAnyAge) {
   // age or by a process id not running here, and lost at its rename.
   TempDir dir;
   const auto now = std::chrono::system_clock::now();
-  const pid_t gone = fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) _exit(0);
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-  const auto path = dir / pending_file_name("font-index.json", gone, 0);
-  write_file(path, "partial");
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                        (now - std::chrono::hours(24)).time_since_epoch())
-                        .count();
-  const timespec times[2] = {{secs, 0}, {secs, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const auto path = dir / pending_file_name("font-index.json", ended_process_id(), 0);
+  write_aged(path, now, std::chrono::hours(24));
   const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
