@@ -8,8 +8,8 @@
 
 #include "dialogs/bidi_segments.h"
 #include "dialogs/external_text.h"
-#include "glyph_map/unicode_data.h"
 #include "ui_text/text_table.h"
+#include "unicode_data/unicode_data.h"
 
 namespace tolvane {
 namespace {

@@ -6,7 +6,7 @@ set(licence_texts
     "dear_imgui;LicenceDearImgui" "sdl2;LicenceSdl2" "apache_2_0;LicenceApache20"
     "unicode_v3;LicenceUnicodeV3" "freetype;LicenceFreetype" "harfbuzz;LicenceHarfbuzz"
     "libpng;LicenceLibpng" "fmt;LicenceFmt" "fonts;LicenceFonts" "icu;LicenceIcu")
-set(licence_embed_script ${PROJECT_SOURCE_DIR}/src/glyph_map/embed_text.cmake)
+set(licence_embed_script ${PROJECT_SOURCE_DIR}/src/unicode_data/embed_text.cmake)
 set(index 0)
 list(LENGTH licence_texts licence_entries)
 while(index LESS licence_entries)

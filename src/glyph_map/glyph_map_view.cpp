@@ -10,11 +10,11 @@
 
 #include "base/utf8.h"
 #include "glyph_map/glyph_map.h"
-#include "glyph_map/unicode_data.h"
 #include "gui/containers.h"
 #include "gui/widgets.h"
 #include "previews/preview_fonts.h"
 #include "ui_text/bidi_layout.h"
+#include "unicode_data/unicode_data.h"
 
 namespace tolvane {
 namespace {

@@ -9,32 +9,16 @@
 namespace tolvane {
 namespace {
 
-GlyphMapError file_error(const FontFileError& e) {
-  if (e.step != FontFileStep::Open && e.error.kind == FontIndexErrorKind::LimitExceeded)
-    return GlyphMapError::TooLarge;
-  return GlyphMapError::Read;
-}
-
-GlyphMapError reload_error(const FaceReloadError& e) {
-  switch (e.kind) {
-    case FaceReloadError::Kind::File: return file_error(e.file);
-    case FaceReloadError::Kind::Changed: return GlyphMapError::Changed;
-    case FaceReloadError::Kind::Invalid: return GlyphMapError::Invalid;
-    case FaceReloadError::Kind::FaceAbsent: return GlyphMapError::FaceAbsent;
-  }
-  return GlyphMapError::Invalid;
-}
-
-// Opening and reading the file are one step here.
-GlyphMapError reload_step_error(FaceReloadStep step) {
-  switch (step) {
-    case FaceReloadStep::Open:
-    case FaceReloadStep::Read: return GlyphMapError::Read;
-    case FaceReloadStep::Verify: return GlyphMapError::Changed;
-    case FaceReloadStep::Parse: return GlyphMapError::Invalid;
-  }
-  return GlyphMapError::Invalid;
-}
+// Opening and reading the file are one failure here.
+constexpr FaceReloadCodes<GlyphMapError> kReloadCodes{
+    .open = GlyphMapError::Read,
+    .metadata = GlyphMapError::Read,
+    .read = GlyphMapError::Read,
+    .too_large = GlyphMapError::TooLarge,
+    .changed = GlyphMapError::Changed,
+    .invalid = GlyphMapError::Invalid,
+    .face_absent = GlyphMapError::FaceAbsent,
+};
 
 using LoadResult = Result<LoadedGlyphFace, GlyphMapError>;
 
@@ -43,12 +27,9 @@ std::optional<LoadResult> load_steps(const FaceId& face_id, const std::filesyste
                                      const std::function<bool()>& keep_going, GlyphMapError& step) {
   const auto stopped = [&] { return keep_going && !keep_going(); };
 
-  auto reloaded = reload_face(path, face_id, [&](FaceReloadStep next) {
-    step = reload_step_error(next);
-    return !stopped();
-  });
+  auto reloaded = reload_face_with_codes(path, face_id, kReloadCodes, keep_going, step);
   if (!reloaded) return std::nullopt;
-  if (!*reloaded) return fail(reload_error(reloaded->error()));
+  if (!*reloaded) return fail(reloaded->error());
   FontBytes bytes = std::move((*reloaded)->bytes);
 
   step = GlyphMapError::NoCharacterMap;

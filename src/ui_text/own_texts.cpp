@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "base/utf8.h"
-#include "glyph_map/unicode_data.h"
 #include "langs/catalogue.h"
 #include "ui_text/text_table.h"
+#include "unicode_data/unicode_data.h"
 
 namespace tolvane {
 

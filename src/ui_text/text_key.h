@@ -6,8 +6,9 @@
 
 namespace tolvane {
 
-// The rows of the interface text table, in table order. Header-only, so that the preview
-// loader, which has no interface, can name the text of each of its failure codes.
+// The rows of the interface text table, in table order. Header-only, so that code that names
+// texts without showing them (the preview fonts' text of each loader failure code) needs no
+// more than the keys.
 enum class TextKey : std::uint8_t {
   FontLibrary,
   Fonts,

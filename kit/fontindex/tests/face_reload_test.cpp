@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fontindex/face_builder.h"
@@ -139,6 +140,66 @@ TEST_F(FaceReloadTest, EachFailureSaysWhatFailed) {
     }
     EXPECT_EQ(steps_, c.steps) << c.what;
   }
+}
+
+// A worker's own codes, one for each way a reload fails.
+enum class WorkerCode : std::uint8_t { Open, Metadata, Read, TooLarge, Changed, Invalid, Absent };
+constexpr FaceReloadCodes<WorkerCode> kWorkerCodes{
+    .open = WorkerCode::Open,
+    .metadata = WorkerCode::Metadata,
+    .read = WorkerCode::Read,
+    .too_large = WorkerCode::TooLarge,
+    .changed = WorkerCode::Changed,
+    .invalid = WorkerCode::Invalid,
+    .face_absent = WorkerCode::Absent,
+};
+
+TEST(FaceReloadCodes, EachFailureInTheWorkersOwnCode) {
+  using Kind = FaceReloadError::Kind;
+  using Step = FontFileStep;
+  using ErrorKind = FontIndexErrorKind;
+  // Over the limit is too large only once the file is open.
+  const std::tuple<Kind, Step, ErrorKind, WorkerCode> cases[] = {
+      {Kind::File, Step::Open, ErrorKind::LimitExceeded, WorkerCode::Open},
+      {Kind::File, Step::Open, ErrorKind::Io, WorkerCode::Open},
+      {Kind::File, Step::Metadata, ErrorKind::LimitExceeded, WorkerCode::TooLarge},
+      {Kind::File, Step::Metadata, ErrorKind::Io, WorkerCode::Metadata},
+      {Kind::File, Step::Read, ErrorKind::LimitExceeded, WorkerCode::TooLarge},
+      {Kind::File, Step::Read, ErrorKind::Io, WorkerCode::Read},
+      {Kind::Changed, {}, {}, WorkerCode::Changed},
+      {Kind::Invalid, {}, {}, WorkerCode::Invalid},
+      {Kind::FaceAbsent, {}, {}, WorkerCode::Absent},
+  };
+  for (const auto& [kind, step, error_kind, code] : cases) {
+    FaceReloadError e{kind, {}};
+    e.file.step = step;
+    e.file.error.kind = error_kind;
+    EXPECT_EQ(kWorkerCodes.of(e), code) << static_cast<int>(kind) << " " << static_cast<int>(step)
+                                        << " " << static_cast<int>(error_kind);
+  }
+}
+
+TEST_F(FaceReloadTest, EachStepSetsTheCodeOfWhatItThrows) {
+  const Bytes ttc = two_face_collection();
+  const fs::path path = write("two.ttc", ttc);
+  const std::pair<int, WorkerCode> cases[] = {{1, WorkerCode::Open},
+                                              {2, WorkerCode::Read},
+                                              {3, WorkerCode::Changed},
+                                              {4, WorkerCode::Invalid}};
+  for (const auto& [steps, code] : cases) {
+    int asked = 0;
+    WorkerCode step = WorkerCode::Absent;
+    EXPECT_FALSE(reload_face_with_codes(
+        path, id_of(ttc, 0), kWorkerCodes, [&] { return ++asked < steps; }, step));
+    EXPECT_EQ(step, code) << steps;
+  }
+  WorkerCode step = WorkerCode::Absent;
+  const auto reloaded = reload_face_with_codes(path, id_of(ttc, 1), kWorkerCodes, {}, step);
+  ASSERT_TRUE(reloaded && *reloaded);
+  EXPECT_EQ((*reloaded)->record.id, id_of(ttc, 1));
+  const auto absent = reload_face_with_codes(path, id_of(ttc, 2), kWorkerCodes, {}, step);
+  ASSERT_TRUE(absent && !*absent);
+  EXPECT_EQ(absent->error(), WorkerCode::Absent);
 }
 
 TEST(ReadFaceDirectory, OneFaceOfAFile) {

@@ -13,35 +13,15 @@
 namespace tolvane {
 namespace {
 
-PreviewError file_error(const FontFileError& e) {
-  const bool too_large = e.error.kind == FontIndexErrorKind::LimitExceeded;
-  switch (e.step) {
-    case FontFileStep::Open: return PreviewError::Open;
-    case FontFileStep::Metadata: return too_large ? PreviewError::TooLarge : PreviewError::Metadata;
-    case FontFileStep::Read: return too_large ? PreviewError::TooLarge : PreviewError::Read;
-  }
-  return PreviewError::Read;
-}
-
-PreviewError reload_error(const FaceReloadError& e) {
-  switch (e.kind) {
-    case FaceReloadError::Kind::File: return file_error(e.file);
-    case FaceReloadError::Kind::Changed: return PreviewError::Changed;
-    case FaceReloadError::Kind::Invalid: return PreviewError::Invalid;
-    case FaceReloadError::Kind::FaceAbsent: return PreviewError::FaceAbsent;
-  }
-  return PreviewError::Invalid;
-}
-
-PreviewError reload_step_error(FaceReloadStep step) {
-  switch (step) {
-    case FaceReloadStep::Open: return PreviewError::Open;
-    case FaceReloadStep::Read: return PreviewError::Read;
-    case FaceReloadStep::Verify: return PreviewError::Changed;
-    case FaceReloadStep::Parse: return PreviewError::Invalid;
-  }
-  return PreviewError::Invalid;
-}
+constexpr FaceReloadCodes<PreviewError> kReloadCodes{
+    .open = PreviewError::Open,
+    .metadata = PreviewError::Metadata,
+    .read = PreviewError::Read,
+    .too_large = PreviewError::TooLarge,
+    .changed = PreviewError::Changed,
+    .invalid = PreviewError::Invalid,
+    .face_absent = PreviewError::FaceAbsent,
+};
 
 // The steps in order; an exception inside one is reported as that step's code.
 std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const FaceId& face_id,
@@ -49,12 +29,9 @@ std::optional<PreviewLoad> load_steps(const std::filesystem::path& path, const F
                                       PreviewError& step) {
   const auto stopped = [&] { return keep_going && !keep_going(); };
 
-  auto reloaded = reload_face(path, face_id, [&](FaceReloadStep next) {
-    step = reload_step_error(next);
-    return !stopped();
-  });
+  auto reloaded = reload_face_with_codes(path, face_id, kReloadCodes, keep_going, step);
   if (!reloaded) return std::nullopt;
-  if (!*reloaded) return reload_error(reloaded->error());
+  if (!*reloaded) return reloaded->error();
   FontBytes bytes = std::move((*reloaded)->bytes);
   const FaceRecord* record = &(*reloaded)->record;
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "previews/preview_fonts.h"
 #include "test_support/face_records.h"
 #include "test_support/glyph_tables.h"
 #include "test_support/sfnt_builder.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "glyph_map/unicode_data.h"
+#include "unicode_data/unicode_data.h"
 
 namespace tolvane {
 namespace {

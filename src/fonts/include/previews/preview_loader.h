@@ -24,7 +24,6 @@
 #include "fontindex/face_record.h"
 #include "fontindex/font_file.h"
 #include "glyphs/glyph_pages.h"
-#include "ui_text/text_key.h"
 
 namespace tolvane {
 
@@ -49,13 +48,6 @@ TOLVANE_ENUM_NAMES(PreviewError, "ByteBudget", "RendererBudget", "Open", "Metada
                    "FaceAbsent", "NoCharacterMap", "NoDrawableGlyphs");
 
 inline constexpr std::size_t kPreviewErrorCount = 13;
-
-static_assert(kPreviewErrorTextKeys.size() == kPreviewErrorCount);
-
-// The interface text of each code.
-inline TextKey preview_error_text_key(PreviewError error) {
-  return kPreviewErrorTextKeys[static_cast<std::size_t>(error)];
-}
 
 // The code of a byte, or nothing for a byte above 12.
 std::optional<PreviewError> preview_error_from_code(std::uint8_t code);

@@ -32,6 +32,7 @@
 #include "gui/fonts.h"
 #include "gui/painter.h"
 #include "previews/preview_loader.h"
+#include "ui_text/text_key.h"
 
 namespace tolvane {
 
@@ -42,6 +43,12 @@ inline constexpr std::uint64_t kPreviewByteBudget = 50'331'648;     // 48 MiB
 inline constexpr std::size_t kOffscreenPreviewLimit = 4;            // previews not drawn
 inline constexpr std::uint64_t kOffscreenPreviewBytes = 4'194'304;  // 4 MiB
 inline constexpr std::size_t kPendingPreviewLimit = 64;
+
+// The interface text of each loader code: the loader names its failures, the interface says them.
+static_assert(kPreviewErrorTextKeys.size() == kPreviewErrorCount);
+inline TextKey preview_error_text_key(PreviewError error) {
+  return kPreviewErrorTextKeys[static_cast<std::size_t>(error)];
+}
 
 // The key of the last interface fallback: the Chinese, Japanese and Korean characters of the
 // program's own texts (a subset of Noto Sans CJK made by the build).

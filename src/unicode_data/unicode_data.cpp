@@ -1,4 +1,4 @@
-#include "glyph_map/unicode_data.h"
+#include "unicode_data/unicode_data.h"
 
 #include <algorithm>
 
