@@ -128,6 +128,86 @@ TEST(WindowPlacement, ADragPastAnyEdgeLeavesTheWholeWindowOnTheScreen) {
   }
 }
 
+// Presses at `from`, goes out to `to` and back to `from` in `steps` frames each way (one frame
+// each way for a jump), then releases. Returns the window's place while it was out.
+Rect drag_out_and_back(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to, int steps) {
+  h.move_pointer(from);
+  h.press(from);
+  h.run_frame(std::ref(w));
+  for (int i = 1; i <= steps; ++i) {
+    h.move_pointer(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+    h.run_frame(std::ref(w));
+  }
+  h.run_frame(std::ref(w));
+  const Rect out = ToolWindow::rect(h);
+  for (int i = 1; i <= steps; ++i) {
+    h.move_pointer(to + (from - to) * (static_cast<float>(i) / static_cast<float>(steps)));
+    h.run_frame(std::ref(w));
+  }
+  h.release(from);
+  h.run_frames(2, std::ref(w));
+  return out;
+}
+
+// The window follows the pointer's whole travel since the press, held on the screen at each
+// frame: whatever was held back at an edge is given back on the way in.
+TEST(WindowDrag, OutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoint) {
+  const Vec2 far[] = {{1700, 0}, {-1700, 0}, {0, -900}, {0, 900}, {1500, 900}, {-1500, -900}};
+  for (const Vec2 travel : far) {
+    for (const int steps : {1, 12}) {
+      const std::string what = std::to_string(static_cast<int>(travel.x)) + "," +
+                               std::to_string(static_cast<int>(travel.y)) + " in " +
+                               std::to_string(steps);
+      HeadlessRunner h;
+      ToolWindow w;
+      h.run_frames(2, std::ref(w));
+      const Rect start = ToolWindow::rect(h);
+      const Vec2 grab = on_title(start);
+      const Rect out = drag_out_and_back(h, w, grab, grab + travel, steps);
+      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+      const Rect end = ToolWindow::rect(h);
+      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+      EXPECT_EQ(end.size(), start.size()) << what;
+    }
+  }
+}
+
+// The grip holds the window's other corner where it was and follows the pointer the same way.
+TEST(WindowResize, TheGripOutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoint) {
+  struct Case {
+    bool rtl;
+    Vec2 travel;
+  };
+  const Case cases[] = {{false, {1500, 0}},  {false, {0, 900}},    {false, {1500, 900}},
+                        {true, {-1500, 0}},  {true, {-1500, 900}}, {false, {-1500, -900}},
+                        {true, {1500, -900}}};
+  for (const Case& c : cases) {
+    for (const int steps : {1, 12}) {
+      const std::string what =
+          std::string(c.rtl ? "rtl " : "ltr ") + std::to_string(static_cast<int>(c.travel.x)) +
+          "," + std::to_string(static_cast<int>(c.travel.y)) + " in " + std::to_string(steps);
+      HeadlessRunner h;
+      ToolWindow w;
+      w.rtl = c.rtl;
+      h.run_frames(2, std::ref(w));
+      const Rect start = ToolWindow::rect(h);
+      const Vec2 grip =
+          c.rtl ? Vec2{start.min.x + 5.0f, start.max.y - 5.0f} : start.max - Vec2{5, 5};
+      const Rect out = drag_out_and_back(h, w, grip, grip + c.travel, steps);
+      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+      // The corner across from the grip stays where it was, however far the grip went.
+      EXPECT_NEAR(c.rtl ? out.max.x : out.min.x, c.rtl ? start.max.x : start.min.x, kEps) << what;
+      EXPECT_NEAR(out.min.y, start.min.y, kEps) << what;
+      const Rect end = ToolWindow::rect(h);
+      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+      EXPECT_NEAR(end.width(), start.width(), kEps) << what;
+      EXPECT_NEAR(end.height(), start.height(), kEps) << what;
+    }
+  }
+}
+
 TEST(WindowPlacement, AShrinkingMainWindowBringsItsWindowsBackOnTheScreen) {
   struct Case {
     Vec2 pos;
@@ -251,6 +331,48 @@ TEST(WindowResize, AWindowWithoutResizingHasNoGrip) {
   const Vec2 corner = start.max - Vec2{5, 5};
   drag(h, w, corner, corner + Vec2{100, 100});
   EXPECT_EQ(ToolWindow::rect(h).size(), start.size());
+}
+
+// A body taller than the window scrolls inside it: the wheel over the body brings its last
+// button into the window, where a click reaches it.
+TEST(WindowBody, ABodyTallerThanTheWindowScrollsToItsEnd) {
+  struct Case {
+    const char* what;
+    bool fit;
+    bool rtl;
+    float body;
+    Vec2 screen;
+  };
+  const Case cases[] = {
+      {"a window that fits a body taller than the screen", true, false, 2000.0f, {760, 520}},
+      {"the same, right to left", true, true, 2000.0f, {760, 520}},
+      {"a window of a fixed size", false, false, 700.0f, {1280, 800}},
+      {"a fixed size taller than the screen", false, true, 700.0f, {760, 260}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner h(HeadlessOptions{.screen_size = c.screen});
+    ToolWindow w;
+    w.fit = c.fit;
+    w.rtl = c.rtl;
+    w.pos.reset();
+    w.body_height = c.body;
+    bool reached = false;
+    w.content = [&](Ui& ui) {
+      if (button(ui, WidgetText("End", false)).clicked) reached = true;
+    };
+    h.run_frames(3, std::ref(w));
+    const Rect r = ToolWindow::rect(h);
+    EXPECT_TRUE(inside(r, h.ctx().screen_rect())) << c.what;
+    h.move_pointer(r.center());
+    h.push_event(Event::scroll({0.0f, -1.0e5f}));
+    h.run_frames(3, std::ref(w));
+    const auto end = node(h, Role::Button, "End");
+    ASSERT_TRUE(end.has_value()) << c.what;
+    EXPECT_TRUE(inside(end->rect, ToolWindow::rect(h))) << c.what;
+    h.click(end->rect.center());
+    h.run_frames(2, std::ref(w));
+    EXPECT_TRUE(reached) << c.what;
+  }
 }
 
 // A label at `where` whose tooltip is `tip`.

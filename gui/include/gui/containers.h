@@ -49,9 +49,10 @@ struct WindowOptions {
   bool resizable = true;            // a grip in the bottom corner at the title's reading end
   std::optional<Vec2> default_pos;  // default: centred
 };
-// A floating window; returns whether it was shown this frame. Its title bar drags it; it lies
-// wholly on the screen, however it was dragged, resized or the screen shrank, and remembers
-// its place and size while the context lives.
+// A floating window; returns whether it was shown this frame. Its title bar drags it and its
+// grip resizes it by the pointer's whole travel since the press; it lies wholly on the screen,
+// however it was dragged, resized or the screen shrank, and remembers its place and size while
+// the context lives. A body taller than the window scrolls within it.
 bool window(Context& ctx, const WindowOptions& options, const std::function<void(Ui&)>& body);
 
 // A modal dialog centred over a dimmed backdrop that blocks everything below it. The result is
