@@ -528,9 +528,11 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   float max_h = std::min(o.max_height, avail.height());
   float h = max_h;
   if (!std::isfinite(h)) h = measured.measured ? st.content_height : 0.0f;
-  if (o.shrink_to_content && measured.measured) {
-    h = std::min(max_h, st.content_height);
-    if (st.content_height > h) h = std::max(h, std::min(o.min_scrolled_size.y, max_h));
+  if (o.shrink_to_content && measured.measured) h = std::min(max_h, st.content_height);
+  // Content that does not fit keeps the smallest scrolled size even where the region has less
+  // room left: the area runs past the region, which scrolls, rather than shrink to a sliver.
+  if (measured.measured && st.content_height > h) {
+    h = std::max(h, std::min({o.min_scrolled_size.y, o.max_height, st.content_height}));
   }
   h = std::max(h, 0.0f);
   const bool bar_shown = o.bar == ScrollBar::WhenNeeded && st.content_height > h + 0.5f;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -451,6 +452,43 @@ TEST(ScrollArea, AsTallAsItsContentFollowsItToTheLastFraction) {
     const auto area = node(h, Role::ScrollArea, "list");
     ASSERT_TRUE(area.has_value());
     EXPECT_NEAR(area->rect.height(), grown, 0.001f) << grown;
+  }
+}
+
+// A list with less room than its smallest scrolled size keeps that size (or its content's,
+// when shorter) and runs past its region, which then scrolls; it is never cut to a sliver.
+TEST(ScrollArea, InTooLittleRoomKeepsItsSmallestScrolledSize) {
+  struct Case {
+    float room;     // what its region has left
+    bool shrink;    // as tall as its content at most
+    float content;  // the list's content height
+    float height;   // the list's expected height
+  };
+  const Case cases[] = {
+      {12.0f, false, 400.0f, 100.0f},  {12.0f, true, 400.0f, 100.0f}, {12.0f, false, 40.0f, 40.0f},
+      {150.0f, false, 400.0f, 150.0f}, {150.0f, true, 90.0f, 90.0f},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner h;
+    auto body = [&](Context& ctx) {
+      central_panel(ctx, [&](Ui& ui) {
+        Ui region =
+            ui.child(Rect::from_min_size(ui.max_rect().min, {300.0f, c.room}), Layout::top_down());
+        ScrollAreaOptions o;
+        o.id_salt = "list";
+        o.shrink_to_content = c.shrink;
+        o.max_height = c.shrink ? 245.0f : std::numeric_limits<float>::infinity();
+        o.min_scrolled_size = {64.0f, 100.0f};
+        scroll_area(region, o, [&](Ui& inner, ScrollFrame&) {
+          inner.allocate_space({50.0f, c.content});
+        });
+      });
+    };
+    h.run_frames(3, body);
+    const auto area = node(h, Role::ScrollArea, "list");
+    ASSERT_TRUE(area.has_value());
+    EXPECT_NEAR(area->rect.height(), c.height, 0.01f)
+        << c.room << " " << c.shrink << " " << c.content;
   }
 }
 

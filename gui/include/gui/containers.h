@@ -113,8 +113,9 @@ struct ScrollAreaOptions {
   float max_height = std::numeric_limits<float>::infinity();
   bool shrink_to_content = false;  // the area is no taller than its content
   ScrollBar bar = ScrollBar::WhenNeeded;
-  std::optional<float> set_offset;       // sets the stored offset before the content is shown
-  Vec2 min_scrolled_size{64.0f, 64.0f};  // smallest size while the content does not fit
+  std::optional<float> set_offset;  // sets the stored offset before the content is shown
+  // Smallest size while the content does not fit (its height even past the region's room).
+  Vec2 min_scrolled_size{64.0f, 64.0f};
 };
 
 struct ScrollAreaOutput {
