@@ -1,7 +1,9 @@
 // Floating windows and tooltips stay where the user can reach them: a title-bar drag moves a
-// window by exactly the pointer's travel after the press, every window lies on the screen
-// whatever moved it, a window that fits its content is centred by its real size, the resize
-// grip resizes, and a tooltip near an edge lies wholly inside the screen.
+// window by exactly the pointer's travel after the press, and a drag or a grip taken out past an
+// edge and back ends where it was pressed; every window lies on the screen whatever moved it, a
+// window that fits its content is centred by its real size, the resize grip resizes, a body
+// taller than its window scrolls, a list never shrinks to a sliver, and a tooltip near an edge
+// lies wholly inside the screen.
 
 #include <gtest/gtest.h>
 
