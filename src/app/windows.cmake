@@ -44,9 +44,13 @@ if(TOLVANE_BUILD_TESTS)
   add_executable(tolvane_preferences_window_test tests/window/preferences_window_test.cpp)
   target_link_libraries(tolvane_preferences_window_test PRIVATE tolvane_app GTest::gtest
                                                                 GTest::gtest_main)
-  add_test(NAME preferences_window_under_xvfb
-           COMMAND sh ${PROJECT_SOURCE_DIR}/gui/tests/window/run_under_xvfb.sh
-                   $<TARGET_FILE:tolvane_preferences_window_test>)
-  set_tests_properties(preferences_window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
-                       LABELS window ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # One window a process: 1280×840 and 760×520, each in English and in Arabic.
+  foreach(scene 0 1 2 3)
+    add_test(NAME preferences_window_under_xvfb_${scene}
+             COMMAND sh ${PROJECT_SOURCE_DIR}/gui/tests/window/run_under_xvfb.sh
+                     $<TARGET_FILE:tolvane_preferences_window_test>
+                     --gtest_filter=Sizes/PreferencesUnderXvfb.*/${scene})
+    set_tests_properties(preferences_window_under_xvfb_${scene} PROPERTIES SKIP_RETURN_CODE 77
+                         TIMEOUT 600 LABELS window ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()

@@ -120,48 +120,58 @@ class PreferencesApp final : public gui::App {
   int step_ = 0;
 };
 
-TEST(PreferencesUnderXvfb, OpensCentredAndItsListFollowsTheWindow) {
+struct Scene {
+  gui::Vec2 size;
+  bool english = true;
+};
+
+// One scene a process: the test command runs each on a display of its own.
+class PreferencesUnderXvfb : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(PreferencesUnderXvfb, OpensCentredAndItsListFollowsTheWindow) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     GTEST_SKIP() << "no display (run through run_under_xvfb.sh)";
   }
-  for (const gui::Vec2 size : {gui::Vec2{1280, 840}, gui::Vec2{760, 520}}) {
-    for (const bool english : {true, false}) {
-      const std::string what = std::to_string(static_cast<int>(size.x)) + "x" +
-                               std::to_string(static_cast<int>(size.y)) +
-                               (english ? " English" : " Arabic");
-      Measures m;
-      gui::NativeOptions options;
-      options.title = "Tolvane Font";
-      options.inner_size = size;
-      auto ran = gui::run_native("Tolvane Font", options, [&](gui::CreationContext&) {
-        return std::make_unique<PreferencesApp>(english, m);
-      });
-      ASSERT_TRUE(ran.has_value()) << ran.error().message;
-      ASSERT_TRUE(m.opened.is_finite() && m.taller.window.is_finite()) << what << ": not driven";
+  const gui::Vec2 size = GetParam().size;
+  const bool english = GetParam().english;
+  const std::string what = std::to_string(static_cast<int>(size.x)) + "x" +
+                           std::to_string(static_cast<int>(size.y)) +
+                           (english ? " English" : " Arabic");
+  Measures m;
+  gui::NativeOptions options;
+  options.title = "Tolvane Font";
+  options.inner_size = size;
+  auto ran = gui::run_native("Tolvane Font", options, [&](gui::CreationContext&) {
+    return std::make_unique<PreferencesApp>(english, m);
+  });
+  ASSERT_TRUE(ran.has_value()) << ran.error().message;
+  ASSERT_TRUE(m.opened.is_finite() && m.taller.window.is_finite()) << what << ": not driven";
 
-      EXPECT_NEAR(m.opened.center().x, size.x / 2.0f, 2.0f) << what;
-      EXPECT_NEAR(m.opened.center().y, size.y / 2.0f, 2.0f) << what;
-      std::printf(
-          "%s: opened x %.0f-%.0f y %.0f-%.0f; shorter %.0f tall, list %.0f; taller %.0f "
-          "tall, list %.0f\n",
-          what.c_str(), m.opened.min.x, m.opened.max.x, m.opened.min.y, m.opened.max.y,
-          m.shorter.window.height(), m.shorter.list.height(), m.taller.window.height(),
-          m.taller.list.height());
+  EXPECT_NEAR(m.opened.center().x, size.x / 2.0f, 2.0f) << what;
+  EXPECT_NEAR(m.opened.center().y, size.y / 2.0f, 2.0f) << what;
+  std::printf(
+      "%s: opened x %.0f-%.0f y %.0f-%.0f; shorter %.0f tall, list %.0f; taller %.0f "
+      "tall, list %.0f\n",
+      what.c_str(), m.opened.min.x, m.opened.max.x, m.opened.min.y, m.opened.max.y,
+      m.shorter.window.height(), m.shorter.list.height(), m.taller.window.height(),
+      m.taller.list.height());
 
-      EXPECT_LT(m.shorter.window.height(), m.opened.height() - 100.0f) << what;
-      EXPECT_GE(m.shorter.list.height(), kFewRows) << what << ": a sliver";
-      if (m.shorter.list.height() > kFewRows + 20.0f) {
-        EXPECT_NEAR(m.shorter.list.max.y, m.shorter.window.max.y - kMargin, 1.0f) << what;
-      } else {
-        ASSERT_TRUE(m.shorter_scrolled.has_value()) << what;
-        EXPECT_LE(m.shorter_scrolled->max.y, m.shorter.window.max.y) << what << ": out of reach";
-      }
-      EXPECT_GT(m.taller.window.height(), m.shorter.window.height() + 100.0f) << what;
-      EXPECT_NEAR(m.taller.list.max.y, m.taller.window.max.y - kMargin, 1.0f) << what;
-      EXPECT_GT(m.taller.list.height(), m.shorter.list.height()) << what;
-    }
+  EXPECT_LT(m.shorter.window.height(), m.opened.height() - 100.0f) << what;
+  EXPECT_GE(m.shorter.list.height(), kFewRows) << what << ": a sliver";
+  if (m.shorter.list.height() > kFewRows + 20.0f) {
+    EXPECT_NEAR(m.shorter.list.max.y, m.shorter.window.max.y - kMargin, 1.0f) << what;
+  } else {
+    ASSERT_TRUE(m.shorter_scrolled.has_value()) << what;
+    EXPECT_LE(m.shorter_scrolled->max.y, m.shorter.window.max.y) << what << ": out of reach";
   }
+  EXPECT_GT(m.taller.window.height(), m.shorter.window.height() + 100.0f) << what;
+  EXPECT_NEAR(m.taller.list.max.y, m.taller.window.max.y - kMargin, 1.0f) << what;
+  EXPECT_GT(m.taller.list.height(), m.shorter.list.height()) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PreferencesUnderXvfb,
+                         ::testing::Values(Scene{{1280, 840}, true}, Scene{{1280, 840}, false},
+                                           Scene{{760, 520}, true}, Scene{{760, 520}, false}));
 
 }  // namespace
 }  // namespace tolvane
