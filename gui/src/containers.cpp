@@ -140,11 +140,16 @@ Response frame(Ui& ui, const FrameOptions& o, const std::function<void(Ui&)>& bo
 
 namespace {
 
-// A window's size within the screen, and at least `least` where the screen allows.
-Vec2 clamp_window_size(Vec2 size, Vec2 least, const Rect& screen) {
-  const Vec2 most{std::max(screen.width(), 1.0f), std::max(screen.height(), 1.0f)};
+// A size of at most `most`, and at least `least` where `most` allows.
+Vec2 clamp_size(Vec2 size, Vec2 least, Vec2 most) {
+  most = Vec2{std::max(most.x, 1.0f), std::max(most.y, 1.0f)};
   return {std::clamp(size.x, std::min(least.x, most.x), most.x),
           std::clamp(size.y, std::min(least.y, most.y), most.y)};
+}
+
+// A window's size within the screen, and at least `least` where the screen allows.
+Vec2 clamp_window_size(Vec2 size, Vec2 least, const Rect& screen) {
+  return clamp_size(size, least, screen.size());
 }
 
 // The place nearest `pos` at which a window of `size` lies wholly on the screen, on whole
@@ -168,6 +173,11 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
     Vec2 content;
     Vec2 pos;
     std::optional<Vec2> user_size;  // set by the resize grip
+    // The place and size when the title bar or the grip was pressed: a drag sets them anew
+    // from there by the pointer's whole travel, so what an edge held back is given back.
+    Vec2 grab_pos;
+    Vec2 grab_size;
+    float body_offset = 0.0f;  // how far a body taller than the window is scrolled
   };
   WindowState& st = ctx.memory().data<WindowState>(id.with("state"));
   const Rect screen = impl.screen;
@@ -237,18 +247,48 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
       rtl ? bar.max.x - m.right - close_w - 4.0f - title->size().x : bar.min.x + m.left;
   p.with_clip_rect(bar).text({tx, bar.center().y - title->size().y / 2.0f}, *title, s.strong_text);
 
-  const Rect body_rect{{wr.min.x + m.left, bar.max.y + m.top},
-                       {wr.max.x - m.right, wr.max.y - m.bottom}};
+  // A body taller than the window scrolls within it: by the wheel over the body (a list in it
+  // takes the wheel first) and by a bar at the reading end.
+  const float view_top = bar.max.y + m.top;
+  const float view_bottom = std::min(wr.max.y, pos.y + size.y) - m.bottom;
+  const float view_h = std::max(view_bottom - view_top, 0.0f);
+  const Rect view{{wr.min.x + m.left, view_top}, {wr.max.x - m.right, view_top + view_h}};
+  const Id body_scroll = id.with("body-scroll");
+  if (!measuring) impl.register_scroll_area(root, view, body_scroll);
+  if (impl.wheel_target(body_scroll)) st.body_offset -= impl.take_wheel().y;
+  st.body_offset = std::clamp(st.body_offset, 0.0f, std::max(0.0f, st.content.y - view_h));
+  const Rect body_rect{{wr.min.x + m.left, view_top - st.body_offset},
+                       {wr.max.x - m.right, wr.max.y - m.bottom - st.body_offset}};
   Ui ui(ctx, w, id.with("body"), body_rect, Rect{{wr.min.x, bar.max.y}, wr.max}.intersect(clip),
         Layout::top_down());
   body(ui);
   Rect used = ui.min_rect();
   if (!used.is_finite()) used = Rect{ui.max_rect().min, ui.max_rect().min};
   const Vec2 last_content = st.content;
-  st.content = used.size();
+  const float content_h = std::max(used.max.y - body_rect.min.y, 0.0f);
+  st.content = Vec2{used.width(), content_h};
   st.measured = true;
   Rect frame_rect = Rect::from_min_size(pos, size);
-  if (fit_height) frame_rect.max.y = std::min(used.max.y + m.bottom, wr.max.y);
+  if (fit_height) frame_rect.max.y = std::min(view_top + content_h + m.bottom, wr.max.y);
+  if (!measuring && content_h > view_h + 0.5f && view_h > 0.0f) {
+    const float span = content_h - view_h;
+    const float bar_w = s.scroll_bar_width;
+    const Rect track =
+        rtl ? Rect{{wr.min.x + 2.0f, view.min.y}, {wr.min.x + 2.0f + bar_w, view.max.y}}
+            : Rect{{wr.max.x - 2.0f - bar_w, view.min.y}, {wr.max.x - 2.0f, view.max.y}};
+    Response r = impl.interact(root, track, id.with("body-bar"), Sense::click_and_drag());
+    const float T = std::min(std::max(view_h * view_h / content_h, 18.0f), std::max(view_h, 18.0f));
+    const float R = std::max(view_h - T, 1.0f);
+    if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
+      st.body_offset =
+          std::clamp((r.interact_pointer_pos->y - track.min.y - T / 2.0f) / R, 0.0f, 1.0f) * span;
+      ctx.request_repaint();
+    }
+    const float thumb_top = track.min.y + std::clamp(st.body_offset / span, 0.0f, 1.0f) * R;
+    p.rect_filled(track, 4.0f, s.faint_bg);
+    p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
+                  (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
+  }
 
   // The resize grip, in the bottom corner at the reading end.
   if (o.resizable) {
@@ -266,10 +306,18 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
         p.line_segment({grip.max.x - 2.0f - d, y0}, {grip.max.x - 2.0f, y0 - d}, {1.0f, mark});
       }
     }
+    if (r.drag_started) {
+      st.grab_pos = pos;
+      st.grab_size = frame_rect.size();
+    }
     if (r.dragged) {
-      Vec2 grown = frame_rect.size() + Vec2{rtl ? -r.drag_delta.x : r.drag_delta.x, r.drag_delta.y};
-      grown = clamp_window_size(grown, least, screen);
-      if (rtl) st.pos.x += frame_rect.width() - grown.x;
+      // The corner across from the grip stays; the grip goes no further than the screen's edge.
+      const Vec2 t = r.drag_travel;
+      const float far_x = st.grab_pos.x + st.grab_size.x;  // the right edge, kept in rtl
+      const Vec2 room =
+          rtl ? Vec2{far_x - screen.min.x, screen.max.y - st.grab_pos.y} : screen.max - st.grab_pos;
+      const Vec2 grown = clamp_size(st.grab_size + Vec2{rtl ? -t.x : t.x, t.y}, least, room);
+      st.pos = Vec2{rtl ? far_x - grown.x : st.grab_pos.x, st.grab_pos.y};
       st.user_size = grown;
       ctx.request_repaint();
     }
@@ -277,8 +325,9 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   under.background();
   p.rect(frame_rect, s.window_rounding, s.window_fill, s.window_stroke);
   p.line_segment({bar.min.x, bar.max.y}, {bar.max.x, bar.max.y}, s.window_stroke);
+  if (drag.drag_started) st.grab_pos = pos;
   if (drag.dragged) {
-    st.pos = keep_window_inside(st.pos + drag.drag_delta, frame_rect.size(), screen);
+    st.pos = keep_window_inside(st.grab_pos + drag.drag_travel, frame_rect.size(), screen);
     ctx.request_repaint();
   }
   ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
@@ -479,9 +528,11 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   float max_h = std::min(o.max_height, avail.height());
   float h = max_h;
   if (!std::isfinite(h)) h = measured.measured ? st.content_height : 0.0f;
-  if (o.shrink_to_content && measured.measured) {
-    h = std::min(max_h, st.content_height);
-    if (st.content_height > h) h = std::max(h, std::min(o.min_scrolled_size.y, max_h));
+  if (o.shrink_to_content && measured.measured) h = std::min(max_h, st.content_height);
+  // Content that does not fit keeps the smallest scrolled size even where the region has less
+  // room left: the area runs past the region, which scrolls, rather than shrink to a sliver.
+  if (measured.measured && st.content_height > h) {
+    h = std::max(h, std::min({o.min_scrolled_size.y, o.max_height, st.content_height}));
   }
   h = std::max(h, 0.0f);
   const bool bar_shown = o.bar == ScrollBar::WhenNeeded && st.content_height > h + 0.5f;

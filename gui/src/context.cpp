@@ -274,6 +274,7 @@ void ContextImpl::process_pointer() {
             active_sense_ = hit != nullptr ? hit->sense : Sense{};
             active_released_ = false;
             press_origin_ = e.pos;
+            pointer_travel_ = {};
             drag_moved_ = false;
             if (focus && (hit == nullptr || hit->id != *focus)) {
               focus_lost = focus;
@@ -324,6 +325,11 @@ void ContextImpl::process_pointer() {
     }
   }
   pointer_delta_ = held_delta;
+  // Measured from the press, not summed from moves: moves seen while the pointer was unknown
+  // (it left the window during the press) are not lost.
+  if (active_ && !active_released_ && input.pointer_) {
+    pointer_travel_ = *input.pointer_ - press_origin_;
+  }
   if (active_ && !active_released_ && input.pointer_ && !drag_moved_ && active_sense_.drag &&
       (!active_sense_.click || (*input.pointer_ - press_origin_).length() > kClickDistance)) {
     drag_moved_ = true;
@@ -395,6 +401,7 @@ Response ContextImpl::interact(const Ui& ui, const Rect& rect, Id id, Sense sens
     r.dragged = !active_released_;
     r.drag_started = drag_started_now_;
     r.drag_delta = pointer_delta_;
+    r.drag_travel = pointer_travel_;
   }
   r.drag_stopped = sense.drag && drag_stopped_ && *drag_stopped_ == id;
   if ((r.clicked || r.pressed || r.pointer_down_on || r.dragged) && input.pointer_) {

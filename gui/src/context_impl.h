@@ -145,6 +145,7 @@ class ContextImpl {
   double last_click_time_ = -1.0;
   Vec2 last_click_pos_;
   Vec2 pointer_delta_;
+  Vec2 pointer_travel_;  // from the press of the held primary button to the last known place
   std::optional<Vec2> last_pointer_;
   std::optional<Id> wheel_target_;
   Vec2 wheel_;

@@ -1,11 +1,14 @@
 // Floating windows and tooltips stay where the user can reach them: a title-bar drag moves a
-// window by exactly the pointer's travel after the press, every window lies on the screen
-// whatever moved it, a window that fits its content is centred by its real size, the resize
-// grip resizes, and a tooltip near an edge lies wholly inside the screen.
+// window by exactly the pointer's travel after the press, and a drag or a grip taken out past an
+// edge and back ends where it was pressed; every window lies on the screen whatever moved it, a
+// window that fits its content is centred by its real size, the resize grip resizes, a body
+// taller than its window scrolls, a list never shrinks to a sliver, and a tooltip near an edge
+// lies wholly inside the screen.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -125,6 +128,86 @@ TEST(WindowPlacement, ADragPastAnyEdgeLeavesTheWholeWindowOnTheScreen) {
     const Vec2 again = on_title(r);
     drag(h, w, again, again + Vec2{moved.x > 0 ? -30.0f : 30.0f, moved.y > 0 ? -30.0f : 30.0f});
     EXPECT_NE(ToolWindow::rect(h).min, r.min) << moved.x << "," << moved.y;
+  }
+}
+
+// Presses at `from`, goes out to `to` and back to `from` in `steps` frames each way (one frame
+// each way for a jump), then releases. Returns the window's place while it was out.
+Rect drag_out_and_back(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to, int steps) {
+  h.move_pointer(from);
+  h.press(from);
+  h.run_frame(std::ref(w));
+  for (int i = 1; i <= steps; ++i) {
+    h.move_pointer(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+    h.run_frame(std::ref(w));
+  }
+  h.run_frame(std::ref(w));
+  const Rect out = ToolWindow::rect(h);
+  for (int i = 1; i <= steps; ++i) {
+    h.move_pointer(to + (from - to) * (static_cast<float>(i) / static_cast<float>(steps)));
+    h.run_frame(std::ref(w));
+  }
+  h.release(from);
+  h.run_frames(2, std::ref(w));
+  return out;
+}
+
+// The window follows the pointer's whole travel since the press, held on the screen at each
+// frame: whatever was held back at an edge is given back on the way in.
+TEST(WindowDrag, OutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoint) {
+  const Vec2 far[] = {{1700, 0}, {-1700, 0}, {0, -900}, {0, 900}, {1500, 900}, {-1500, -900}};
+  for (const Vec2 travel : far) {
+    for (const int steps : {1, 12}) {
+      const std::string what = std::to_string(static_cast<int>(travel.x)) + "," +
+                               std::to_string(static_cast<int>(travel.y)) + " in " +
+                               std::to_string(steps);
+      HeadlessRunner h;
+      ToolWindow w;
+      h.run_frames(2, std::ref(w));
+      const Rect start = ToolWindow::rect(h);
+      const Vec2 grab = on_title(start);
+      const Rect out = drag_out_and_back(h, w, grab, grab + travel, steps);
+      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+      const Rect end = ToolWindow::rect(h);
+      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+      EXPECT_EQ(end.size(), start.size()) << what;
+    }
+  }
+}
+
+// The grip holds the window's other corner where it was and follows the pointer the same way.
+TEST(WindowResize, TheGripOutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoint) {
+  struct Case {
+    bool rtl;
+    Vec2 travel;
+  };
+  const Case cases[] = {{false, {1500, 0}},  {false, {0, 900}},    {false, {1500, 900}},
+                        {true, {-1500, 0}},  {true, {-1500, 900}}, {false, {-1500, -900}},
+                        {true, {1500, -900}}};
+  for (const Case& c : cases) {
+    for (const int steps : {1, 12}) {
+      const std::string what =
+          std::string(c.rtl ? "rtl " : "ltr ") + std::to_string(static_cast<int>(c.travel.x)) +
+          "," + std::to_string(static_cast<int>(c.travel.y)) + " in " + std::to_string(steps);
+      HeadlessRunner h;
+      ToolWindow w;
+      w.rtl = c.rtl;
+      h.run_frames(2, std::ref(w));
+      const Rect start = ToolWindow::rect(h);
+      const Vec2 grip =
+          c.rtl ? Vec2{start.min.x + 5.0f, start.max.y - 5.0f} : start.max - Vec2{5, 5};
+      const Rect out = drag_out_and_back(h, w, grip, grip + c.travel, steps);
+      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+      // The corner across from the grip stays where it was, however far the grip went.
+      EXPECT_NEAR(c.rtl ? out.max.x : out.min.x, c.rtl ? start.max.x : start.min.x, kEps) << what;
+      EXPECT_NEAR(out.min.y, start.min.y, kEps) << what;
+      const Rect end = ToolWindow::rect(h);
+      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+      EXPECT_NEAR(end.width(), start.width(), kEps) << what;
+      EXPECT_NEAR(end.height(), start.height(), kEps) << what;
+    }
   }
 }
 
@@ -253,6 +336,48 @@ TEST(WindowResize, AWindowWithoutResizingHasNoGrip) {
   EXPECT_EQ(ToolWindow::rect(h).size(), start.size());
 }
 
+// A body taller than the window scrolls inside it: the wheel over the body brings its last
+// button into the window, where a click reaches it.
+TEST(WindowBody, ABodyTallerThanTheWindowScrollsToItsEnd) {
+  struct Case {
+    const char* what;
+    bool fit;
+    bool rtl;
+    float body;
+    Vec2 screen;
+  };
+  const Case cases[] = {
+      {"a window that fits a body taller than the screen", true, false, 2000.0f, {760, 520}},
+      {"the same, right to left", true, true, 2000.0f, {760, 520}},
+      {"a window of a fixed size", false, false, 700.0f, {1280, 800}},
+      {"a fixed size taller than the screen", false, true, 700.0f, {760, 260}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner h(HeadlessOptions{.screen_size = c.screen});
+    ToolWindow w;
+    w.fit = c.fit;
+    w.rtl = c.rtl;
+    w.pos.reset();
+    w.body_height = c.body;
+    bool reached = false;
+    w.content = [&](Ui& ui) {
+      if (button(ui, WidgetText("End", false)).clicked) reached = true;
+    };
+    h.run_frames(3, std::ref(w));
+    const Rect r = ToolWindow::rect(h);
+    EXPECT_TRUE(inside(r, h.ctx().screen_rect())) << c.what;
+    h.move_pointer(r.center());
+    h.push_event(Event::scroll({0.0f, -1.0e5f}));
+    h.run_frames(3, std::ref(w));
+    const auto end = node(h, Role::Button, "End");
+    ASSERT_TRUE(end.has_value()) << c.what;
+    EXPECT_TRUE(inside(end->rect, ToolWindow::rect(h))) << c.what;
+    h.click(end->rect.center());
+    h.run_frames(2, std::ref(w));
+    EXPECT_TRUE(reached) << c.what;
+  }
+}
+
 // A label at `where` whose tooltip is `tip`.
 struct TipAt {
   Rect where;
@@ -329,6 +454,43 @@ TEST(ScrollArea, AsTallAsItsContentFollowsItToTheLastFraction) {
     const auto area = node(h, Role::ScrollArea, "list");
     ASSERT_TRUE(area.has_value());
     EXPECT_NEAR(area->rect.height(), grown, 0.001f) << grown;
+  }
+}
+
+// A list with less room than its smallest scrolled size keeps that size (or its content's,
+// when shorter) and runs past its region, which then scrolls; it is never cut to a sliver.
+TEST(ScrollArea, InTooLittleRoomKeepsItsSmallestScrolledSize) {
+  struct Case {
+    float room;     // what its region has left
+    bool shrink;    // as tall as its content at most
+    float content;  // the list's content height
+    float height;   // the list's expected height
+  };
+  const Case cases[] = {
+      {12.0f, false, 400.0f, 100.0f},  {12.0f, true, 400.0f, 100.0f}, {12.0f, false, 40.0f, 40.0f},
+      {150.0f, false, 400.0f, 150.0f}, {150.0f, true, 90.0f, 90.0f},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner h;
+    auto body = [&](Context& ctx) {
+      central_panel(ctx, [&](Ui& ui) {
+        Ui region =
+            ui.child(Rect::from_min_size(ui.max_rect().min, {300.0f, c.room}), Layout::top_down());
+        ScrollAreaOptions o;
+        o.id_salt = "list";
+        o.shrink_to_content = c.shrink;
+        o.max_height = c.shrink ? 245.0f : std::numeric_limits<float>::infinity();
+        o.min_scrolled_size = {64.0f, 100.0f};
+        scroll_area(region, o, [&](Ui& inner, ScrollFrame&) {
+          inner.allocate_space({50.0f, c.content});
+        });
+      });
+    };
+    h.run_frames(3, body);
+    const auto area = node(h, Role::ScrollArea, "list");
+    ASSERT_TRUE(area.has_value());
+    EXPECT_NEAR(area->rect.height(), c.height, 0.01f)
+        << c.room << " " << c.shrink << " " << c.content;
   }
 }
 

@@ -38,4 +38,19 @@ if(TOLVANE_BUILD_TESTS)
                    $<TARGET_FILE:tolvane_app_windows_window_test>)
   set_tests_properties(app_windows_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
                        LABELS window ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+  # The Preferences window's placement and its list at the window's height, driven by injected
+  # pointer events in a real window of the largest and the smallest size.
+  add_executable(tolvane_preferences_window_test tests/window/preferences_window_test.cpp)
+  target_link_libraries(tolvane_preferences_window_test PRIVATE tolvane_app GTest::gtest
+                                                                GTest::gtest_main)
+  # One window a process: 1280×840 and 760×520, each in English and in Arabic.
+  foreach(scene 0 1 2 3)
+    add_test(NAME preferences_window_under_xvfb_${scene}
+             COMMAND sh ${PROJECT_SOURCE_DIR}/gui/tests/window/run_under_xvfb.sh
+                     $<TARGET_FILE:tolvane_preferences_window_test>
+                     --gtest_filter=Sizes/PreferencesUnderXvfb.*/${scene})
+    set_tests_properties(preferences_window_under_xvfb_${scene} PROPERTIES SKIP_RETURN_CODE 77
+                         TIMEOUT 600 LABELS window ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()

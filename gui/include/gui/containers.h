@@ -49,9 +49,10 @@ struct WindowOptions {
   bool resizable = true;            // a grip in the bottom corner at the title's reading end
   std::optional<Vec2> default_pos;  // default: centred
 };
-// A floating window; returns whether it was shown this frame. Its title bar drags it; it lies
-// wholly on the screen, however it was dragged, resized or the screen shrank, and remembers
-// its place and size while the context lives.
+// A floating window; returns whether it was shown this frame. Its title bar drags it and its
+// grip resizes it by the pointer's whole travel since the press; it lies wholly on the screen,
+// however it was dragged, resized or the screen shrank, and remembers its place and size while
+// the context lives. A body taller than the window scrolls within it.
 bool window(Context& ctx, const WindowOptions& options, const std::function<void(Ui&)>& body);
 
 // A modal dialog centred over a dimmed backdrop that blocks everything below it. The result is
@@ -112,8 +113,9 @@ struct ScrollAreaOptions {
   float max_height = std::numeric_limits<float>::infinity();
   bool shrink_to_content = false;  // the area is no taller than its content
   ScrollBar bar = ScrollBar::WhenNeeded;
-  std::optional<float> set_offset;       // sets the stored offset before the content is shown
-  Vec2 min_scrolled_size{64.0f, 64.0f};  // smallest size while the content does not fit
+  std::optional<float> set_offset;  // sets the stored offset before the content is shown
+  // Smallest size while the content does not fit (its height even past the region's room).
+  Vec2 min_scrolled_size{64.0f, 64.0f};
 };
 
 struct ScrollAreaOutput {

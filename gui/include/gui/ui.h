@@ -56,6 +56,7 @@ class Response {
   bool lost_focus = false;
   std::optional<Vec2> interact_pointer_pos;  // where the pointer is while clicking or dragging
   Vec2 drag_delta;                           // pointer movement in this frame while dragged
+  Vec2 drag_travel;                          // pointer movement from the press to now while dragged
 
   // Shows a tooltip with the text (laid out in the given direction) while hovered.
   Response& on_hover_text(std::string_view text, bool rtl = false);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr float kSampleMin = 10.0f;
 constexpr float kSampleMax = 26.0f;
+constexpr float kSliderLeast = 60.0f;
 
 TextKey heading_key(NavView view) {
   if (is_arabic_style_view(view)) return TextKey::ArabicStyles;
@@ -30,19 +32,51 @@ TextKey heading_key(NavView view) {
   }
 }
 
-// A row of controls as high as its buttons, so that its label and buttons share one centre line
-// (the toolkit's row is only as high as its smallest widget).
-void button_row(gui::Ui& ui, bool rtl, std::string_view tallest,
-                const std::function<void(gui::Ui&)>& body) {
+// The height of a row of buttons, so that its label and buttons share one centre line (the
+// toolkit's row is only as high as its smallest widget).
+float button_row_height(gui::Ui& ui, bool rtl, std::string_view tallest) {
   const gui::Style& s = ui.style();
   gui::TextFormat format;
   format.font = s.font(gui::TextStyle::Button);
   const BidiLayout laid =
       layout_bidi_text(ui.ctx(), tallest, rtl, format, std::numeric_limits<float>::infinity());
-  const float height = std::max(laid.height + 2.0f * s.button_padding.y, s.interact_size.y);
-  const gui::Rect rect = ui.allocate_space({ui.available_width(), height});
-  gui::Ui row = ui.child(rect, rtl ? gui::Layout::right_to_left() : gui::Layout::left_to_right());
-  body(row);
+  return std::max(laid.height + 2.0f * s.button_padding.y, s.interact_size.y);
+}
+
+// A label and its controls on one line of `height` while both fit the panel's width, else the
+// label on a line of its own above the controls, so that a narrow panel (the preview open on a
+// small window) cuts nothing. `controls` returns the least width it can be drawn in; the
+// choice is made from the widths of the last frame.
+void labelled_row(gui::Ui& ui, std::string_view id, bool rtl, float height,
+                  const std::function<gui::Response(gui::Ui&)>& label,
+                  const std::function<float(gui::Ui&)>& controls) {
+  struct Widths {
+    float label = 0.0f;
+    float controls = 0.0f;
+  };
+  gui::Context& ctx = ui.ctx();
+  Widths& last = ctx.memory().data<Widths>(ui.make_id("labelled-row", id));
+  const float spacing = ui.style().item_spacing.x;
+  const bool one_line = last.label + spacing + last.controls <= ui.available_width() + 0.5f;
+  auto line = [&](const std::function<void(gui::Ui&)>& body) {
+    const gui::Rect rect = ui.allocate_space({ui.available_width(), height});
+    gui::Ui row = ui.child(rect, rtl ? gui::Layout::right_to_left() : gui::Layout::left_to_right());
+    body(row);
+  };
+  Widths now;
+  if (one_line) {
+    line([&](gui::Ui& row) {
+      now.label = label(row).rect.width();
+      now.controls = controls(row);
+    });
+  } else {
+    line([&](gui::Ui& row) { now.label = label(row).rect.width(); });
+    line([&](gui::Ui& row) { now.controls = controls(row); });
+  }
+  if (std::fabs(now.label - last.label) > 0.5f || std::fabs(now.controls - last.controls) > 0.5f) {
+    last = now;
+    ctx.request_repaint();
+  }
 }
 
 }  // namespace
@@ -68,29 +102,51 @@ void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context
       state.library.rows_dirty = true;
   });
   ui.add_space(4.0f);
-  button_row(ui, rtl, localized_text(TextKey::ByLanguage, english), [&](gui::Ui& row) {
-    bidi_label(row, localized_text(TextKey::Sort, english), rtl,
-               {gui::FontId{13.0f}, TextRole::Normal, align});
-    if (bidi_button(row, localized_text(TextKey::ByLanguage, english), rtl,
-                    state.library.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
-            .clicked) {
-      state.library.sort_az = false;
-      state.library.rows_dirty = true;
-    }
-    if (bidi_button(row, localized_text(TextKey::AToZ, english), rtl,
-                    state.library.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
-            .clicked) {
-      state.library.sort_az = true;
-      state.library.rows_dirty = true;
-    }
-  });
-  ui.horizontal_dir(rtl, [&](gui::Ui& row) {
-    bidi_label(row, localized_text(TextKey::SampleSize, english), rtl,
-               {gui::FontId{13.0f}, TextRole::Normal, align});
-    if (gui::slider(row, state.library.sample_size, kSampleMin, kSampleMax).changed) {
-      state.library.rows_dirty = true;
-    }
-  });
+  const gui::Style& style = ui.style();
+  const float spacing = style.item_spacing.x;
+  labelled_row(
+      ui, "sort", rtl, button_row_height(ui, rtl, localized_text(TextKey::ByLanguage, english)),
+      [&](gui::Ui& row) {
+        return bidi_label(row, localized_text(TextKey::Sort, english), rtl,
+                          {gui::FontId{13.0f}, TextRole::Normal, align});
+      },
+      [&](gui::Ui& row) {
+        const gui::Response buttons = row.scope([&](gui::Ui& scoped) {
+          if (bidi_button(
+                  scoped, localized_text(TextKey::ByLanguage, english), rtl,
+                  state.library.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
+                  .clicked) {
+            state.library.sort_az = false;
+            state.library.rows_dirty = true;
+          }
+          if (bidi_button(
+                  scoped, localized_text(TextKey::AToZ, english), rtl,
+                  state.library.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
+                  .clicked) {
+            state.library.sort_az = true;
+            state.library.rows_dirty = true;
+          }
+        });
+        return buttons.rect.width();
+      });
+  // The slider gives up width down to kSliderLeast before its row wraps; its value, after it,
+  // is as wide as the widest value.
+  const float value_width = ctx.layout("26.00", style.font(gui::TextStyle::Body))->size().x;
+  labelled_row(
+      ui, "sample-size", rtl, style.interact_size.y,
+      [&](gui::Ui& row) {
+        return bidi_label(row, localized_text(TextKey::SampleSize, english), rtl,
+                          {gui::FontId{13.0f}, TextRole::Normal, align});
+      },
+      [&](gui::Ui& row) {
+        gui::SliderOptions options;
+        options.width = std::clamp(row.available_width() - spacing - value_width, kSliderLeast,
+                                   style.slider_width);
+        if (gui::slider(row, state.library.sample_size, kSampleMin, kSampleMax, options).changed) {
+          state.library.rows_dirty = true;
+        }
+        return kSliderLeast + spacing + value_width;
+      });
   ui.add_space(8.0f);
   skipped_files_line(ui, state.scan, state.windows, state.english);
 

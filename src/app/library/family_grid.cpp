@@ -167,11 +167,13 @@ void mirrored_scroll_bar(gui::Ui& ui, bool english, const gui::ScrollAreaOutput&
 
 gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::string_view id_text,
                                            float max_height,
-                                           const std::function<void(gui::Ui&)>& content) {
+                                           const std::function<void(gui::Ui&)>& content,
+                                           float least_height) {
   gui::ScrollAreaOptions options;
   options.id_salt = id_text;
   options.max_height = max_height;
   options.shrink_to_content = std::isfinite(max_height);
+  options.min_scrolled_size.y = least_height;
   options.bar = gui::ScrollBar::Hidden;
   const gui::ScrollAreaOutput area =
       gui::scroll_area(ui, options, [&](gui::Ui& inner, gui::ScrollFrame&) { content(inner); });

@@ -18,10 +18,13 @@ namespace tolvane {
 void family_grid(gui::Ui& ui, AppState& state);
 
 // The content in a vertical scroll area "id_text" at most `max_height` high (shrunk to its
-// content when that is finite), with the scroll bar of the grid on the reading-end side.
+// content when that is finite, else as tall as the room left), with the scroll bar of the grid
+// on the reading-end side. Content that does not fit keeps at least `least_height`, even where
+// less room is left.
 gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::string_view id_text,
                                            float max_height,
-                                           const std::function<void(gui::Ui&)>& content);
+                                           const std::function<void(gui::Ui&)>& content,
+                                           float least_height = 64.0f);
 
 // The bar of a scroll area drawn by the program: an 8 px track at the right edge of the area in
 // English, at the left in Arabic, and a thumb that follows clicks and drags.

@@ -28,6 +28,9 @@ constexpr float kTitleBarHeight = 43.0f;
 constexpr float kStatusBarHeight = 29.0f;
 constexpr float kNavigationWidth = 220.0f;
 constexpr float kCentralMargin = 18.0f;
+// The Preferences window opens at a height of its own (the screen's at most): its language
+// list takes what the other controls leave, so the window cannot take its height from them.
+constexpr float kPreferencesHeight = 600.0f;
 
 // Characters that would act on a terminal or on the line's reading order.
 bool acts_on_terminal_or_order(char32_t c) {
@@ -206,7 +209,7 @@ void draw_windows(AppState& state, gui::Context& ctx) {
                            .title = window_title_text(
                                ctx, localized_text(TextKey::Preferences, state.english), rtl),
                            .open = &state.windows.preferences_open,
-                           .default_size = {630.0f, 0.0f},
+                           .default_size = {630.0f, kPreferencesHeight},
                            .resizable = true},
         [&](gui::Ui& ui) { preferences_body(ui, state, profile_changed, ctx); });
     if (profile_changed) {

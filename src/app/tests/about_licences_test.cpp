@@ -150,19 +150,48 @@ TEST(Licences, TitlesShownInOrderAndLeftAlignedInBothLanguages) {
   }
 }
 
-TEST(Licences, DocumentAreaHeightFollowsTheScreen) {
-  const std::vector<std::pair<float, float>> cases = {
-      {600.0f, 360.0f}, {300.0f, 120.0f}, {1000.0f, 480.0f}, {0.0f, 120.0f}, {720.0f, 480.0f}};
-  for (const auto& [screen, area] : cases) EXPECT_EQ(licence_area_height(screen), area) << screen;
-
-  Window w;
-  w.runner.set_screen_size({1280.0f, 600.0f});
-  w.state.windows.licences_open = true;
-  frames(w, 3);
-  const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
-  ASSERT_TRUE(area.has_value());
-  EXPECT_LE(area->rect.height(), 360.0f);
-  EXPECT_GT(area->rect.height(), 120.0f);
+// The document area reaches down to the window's bottom margin, whatever the screen and
+// whatever the grip made of the window.
+TEST(Licences, DocumentAreaFillsTheWindow) {
+  struct Case {
+    gui::Vec2 screen;
+    bool english;
+    float grip;  // how far the grip is dragged down (up when negative)
+  };
+  const Case cases[] = {{{1280, 840}, true, 0.0f},   {{760, 520}, true, 0.0f},
+                        {{760, 520}, false, 0.0f},   {{1280, 600}, false, 0.0f},
+                        {{1280, 840}, true, 140.0f}, {{1280, 840}, false, -200.0f},
+                        {{760, 520}, false, -150.0f}};
+  for (const Case& c : cases) {
+    const std::string what = fmt::format("{}x{} {} {}", c.screen.x, c.screen.y,
+                                         c.english ? "English" : "Arabic", c.grip);
+    Window w;
+    w.runner.set_screen_size(c.screen);
+    w.state.english = c.english;
+    w.state.windows.licences_open = true;
+    frames(w, 3);
+    const std::string_view title = localized_text(TextKey::Licences, c.english);
+    const auto before = find_node(w, Role::Window, title);
+    ASSERT_TRUE(before.has_value()) << what;
+    if (c.grip != 0.0f) {
+      const gui::Vec2 grip = c.english
+                                 ? before->rect.max - gui::Vec2{5, 5}
+                                 : gui::Vec2{before->rect.min.x + 5.0f, before->rect.max.y - 5.0f};
+      w.runner.move_pointer(grip);
+      w.runner.press(grip);
+      w.frame();
+      w.runner.move_pointer(grip + gui::Vec2{0.0f, c.grip});
+      w.frame();
+      w.runner.release(grip + gui::Vec2{0.0f, c.grip});
+      frames(w, 3);
+    }
+    const auto window = find_node(w, Role::Window, title);
+    const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
+    ASSERT_TRUE(window && area) << what;
+    if (c.grip != 0.0f) EXPECT_NE(window->rect.height(), before->rect.height()) << what;
+    EXPECT_NEAR(area->rect.max.y, window->rect.max.y - 12.0f, 1.0f) << what;
+    EXPECT_GT(area->rect.height(), 120.0f) << what;
+  }
 }
 
 // Scrolled to the end, the last document is whole inside the document area, the area inside

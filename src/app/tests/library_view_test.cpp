@@ -13,6 +13,7 @@
 #include "app/library/family_grid.h"
 #include "app/library/keyboard_navigation.h"
 #include "app/library/library_rows.h"
+#include "app/shell/frame.h"
 #include "library_test_support.h"
 #include "ui_text/text_table.h"
 
@@ -387,6 +388,69 @@ TEST(ScrollBar, ThumbGeometry) {
   EXPECT_FLOAT_EQ(thumb_geometry(201.0f, 200.0f).height, 200.0f * 200.0f / 201.0f);
   EXPECT_FLOAT_EQ(thumb_geometry(100.0f, 10.0f).height, 18.0f);  // taller than its track
   EXPECT_FLOAT_EQ(thumb_geometry(100.0f, 10.0f).travel, 1.0f);
+}
+
+// With the preview open on the smallest window the central panel is narrow: the sort row's
+// label and buttons and the sample size's label, slider and value still lie wholly inside it,
+// wrapped or shortened, in both languages; on a large window each row stays one line.
+TEST(CentralPanel, ControlsStayInsideANarrowPanel) {
+  struct Case {
+    gui::Vec2 screen;
+    bool english;
+    bool one_line;  // each row keeps its label beside its controls
+  };
+  const Case cases[] = {{{760, 520}, true, false},
+                        {{760, 520}, false, false},
+                        {{1280, 840}, true, true},
+                        {{1280, 840}, false, true}};
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(static_cast<int>(c.screen.x)) + (c.english ? " English" : " Arabic");
+    LibraryWindow w(c.screen);
+    w.load({"ar", "en"}, library());
+    w.state.english = c.english;
+    select_family(w.state, w.family("Alpha Sans"));
+    w.frames(3);
+    ASSERT_TRUE(w.state.preview.preview.has_value()) << what;
+    const gui::AccessNode* field =
+        w.node(gui::Role::TextField, localized_text(TextKey::SearchFonts, c.english));
+    ASSERT_NE(field, nullptr) << what;
+    const float left = field->rect.min.x - 0.5f;
+    const float right = field->rect.max.x + 0.5f;
+    auto within = [&](const gui::Rect& r) { return r.min.x >= left && r.max.x <= right; };
+    const gui::AccessNode* sort =
+        w.node(gui::Role::Label, localized_text(TextKey::Sort, c.english));
+    const gui::AccessNode* by_language =
+        w.node(gui::Role::Button, localized_text(TextKey::ByLanguage, c.english));
+    const gui::AccessNode* az = w.node(gui::Role::Button, localized_text(TextKey::AToZ, c.english));
+    const gui::AccessNode* size_label =
+        w.node(gui::Role::Label, localized_text(TextKey::SampleSize, c.english));
+    const gui::AccessNode* slider = nullptr;
+    for (const gui::AccessNode* n : w.nodes(gui::Role::Slider)) {
+      if (n->rect.min.x >= left - 100.0f && n->rect.max.x <= right + 200.0f &&
+          !n->label.ends_with("pt"))
+        slider = n;
+    }
+    ASSERT_TRUE(sort && by_language && az && size_label && slider) << what;
+    for (const gui::AccessNode* n : {sort, by_language, az, size_label, slider}) {
+      EXPECT_TRUE(within(n->rect)) << what << ": " << n->label << " is cut";
+    }
+    // The value stands after the slider in the reading direction.
+    const float value_width =
+        w.ctx().layout(slider->label, w.ctx().style().font(gui::TextStyle::Body))->size().x;
+    const float spacing = w.ctx().style().item_spacing.x;
+    if (c.english) {
+      EXPECT_LE(slider->rect.max.x + spacing + value_width, right) << what << ": the value is cut";
+    } else {
+      EXPECT_GE(slider->rect.min.x - spacing - value_width, left) << what << ": the value is cut";
+    }
+    EXPECT_GE(slider->rect.width(), 40.0f) << what;
+    EXPECT_EQ(std::abs(sort->rect.center().y - by_language->rect.center().y) < 2.0f, c.one_line)
+        << what;
+    EXPECT_EQ(std::abs(size_label->rect.center().y - slider->rect.center().y) < 2.0f, c.one_line)
+        << what;
+    EXPECT_LT(std::abs(by_language->rect.center().y - az->rect.center().y), 2.0f) << what;
+  }
 }
 
 TEST(GridMetrics, ColumnsAndCardWidth) {

@@ -383,8 +383,87 @@ TEST_F(PreferencesWindow, ResizesAndKeepsItsListsInside) {
     const gui::Rect after = node(Role::Window, title).rect;
     EXPECT_NEAR(after.height(), before.height() - 120.0f, 0.5f) << what;
     EXPECT_NEAR(after.width(), before.width() - 40.0f, 0.5f) << what;
-    EXPECT_TRUE(inside(node(Role::ScrollArea, "catalogue-list").rect, after)) << what;
-    EXPECT_LT(node(Role::ScrollArea, "catalogue-list").rect.height(), catalogue_before) << what;
+    // The catalogue list gives way down to a few rows; below that the body scrolls past it.
+    const gui::Rect catalogue = node(Role::ScrollArea, "catalogue-list").rect;
+    EXPECT_TRUE(inside(catalogue, after) || catalogue.height() >= 100.0f) << what;
+    EXPECT_LT(catalogue.height(), catalogue_before) << what;
+  }
+}
+
+// The window opens centred by the size it is shown at, on a large and on the smallest screen.
+TEST_F(PreferencesWindow, OpensCentredOnTheScreen) {
+  for (const gui::Vec2 screen : {gui::Vec2{1280, 840}, gui::Vec2{760, 520}}) {
+    for (const bool english : {true, false}) {
+      const std::string what =
+          std::to_string(static_cast<int>(screen.x)) + (english ? " English" : " Arabic");
+      w = std::make_unique<Window>();
+      w->runner.set_screen_size(screen);
+      w->send(startup({"ar", "en", "fr"}, dir.path()));
+      w->state.english = english;
+      w->state.windows.preferences_open = true;
+      frames(*w, 4);
+      const gui::Rect r = node(Role::Window, localized_text(TextKey::Preferences, english)).rect;
+      EXPECT_NEAR(r.center().x, screen.x / 2.0f, 2.0f) << what;
+      EXPECT_NEAR(r.center().y, screen.y / 2.0f, 2.0f) << what;
+      EXPECT_LE(r.max.y, screen.y) << what;
+    }
+  }
+}
+
+// The catalogue list takes the height the window leaves below the other controls, whatever
+// the grip made of the window; where that is less than a few rows, the list keeps those rows
+// and the window's body scrolls down to its end.
+TEST_F(PreferencesWindow, TheLanguageListTakesTheHeightTheWindowLeaves) {
+  struct Case {
+    gui::Vec2 screen;
+    bool english;
+    float grip;  // how far the grip is dragged down (up when negative)
+  };
+  const Case cases[] = {
+      {{1280, 840}, true, 0.0f}, {{1280, 840}, true, 200.0f},  {{1280, 840}, false, -150.0f},
+      {{760, 520}, true, 0.0f},  {{760, 520}, false, -100.0f}, {{760, 520}, true, -250.0f},
+  };
+  constexpr float kFewRows = 100.0f;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(static_cast<int>(c.screen.x)) +
+                             (c.english ? " English " : " Arabic ") +
+                             std::to_string(static_cast<int>(c.grip));
+    w = std::make_unique<Window>();
+    w->runner.set_screen_size(c.screen);
+    w->send(startup({"ar", "en", "fr"}, dir.path()));
+    w->state.english = c.english;
+    w->state.windows.preferences_open = true;
+    frames(*w, 4);
+    const std::string_view title = localized_text(TextKey::Preferences, c.english);
+    const gui::Rect before = node(Role::Window, title).rect;
+    const gui::Vec2 grip = c.english ? before.max - gui::Vec2{5, 5}
+                                     : gui::Vec2{before.min.x + 5.0f, before.max.y - 5.0f};
+    w->runner.move_pointer(grip);
+    w->runner.press(grip);
+    frames(*w, 1);
+    w->runner.move_pointer(grip + gui::Vec2{0.0f, c.grip});
+    frames(*w, 1);
+    w->runner.release(grip + gui::Vec2{0.0f, c.grip});
+    frames(*w, 3);
+    const gui::Rect window = node(Role::Window, title).rect;
+    EXPECT_NEAR(window.height(), std::min(before.height() + c.grip, c.screen.y - before.min.y),
+                0.5f)
+        << what;
+    const gui::Rect list = node(Role::ScrollArea, "catalogue-list").rect;
+    EXPECT_GE(list.height(), kFewRows) << what << ": a sliver";
+    if (list.height() > kFewRows + 20.0f) {
+      // Room for more than a few rows: the list reaches down to the window's bottom margin.
+      EXPECT_NEAR(list.max.y, window.max.y - 12.0f, 1.0f) << what;
+      continue;
+    }
+    // Too little room: the body scrolls, so the whole list comes into the window.
+    const gui::Rect heading = node(Role::Label, localized_text(TextKey::Languages, c.english)).rect;
+    w->runner.move_pointer(heading.center());
+    w->runner.push_event(gui::Event::scroll({0.0f, -1.0e5f}));
+    frames(*w, 3);
+    const gui::Rect scrolled = node(Role::ScrollArea, "catalogue-list").rect;
+    EXPECT_GE(scrolled.min.y, window.min.y + 30.0f) << what;
+    EXPECT_LE(scrolled.max.y, window.max.y) << what << ": the list's end is out of reach";
   }
 }
 

@@ -1,6 +1,5 @@
 #include "app/windows/licences.h"
 
-#include <algorithm>
 #include <array>
 
 namespace tolvane {
@@ -58,10 +57,6 @@ std::string licences_clipboard_text(std::span<const LicenceDocument> documents) 
     all.append(d.title).append("\n\n").append(d.text);
   }
   return all;
-}
-
-float licence_area_height(float screen_height) {
-  return std::clamp(screen_height - 240.0f, 120.0f, 480.0f);
 }
 
 }  // namespace tolvane

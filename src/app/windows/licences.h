@@ -25,7 +25,4 @@ std::span<const LicenceDocument, kLicenceDocumentCount> licence_documents();
 // by a blank line, with nothing after the last one.
 std::string licences_clipboard_text(std::span<const LicenceDocument> documents);
 
-// The greatest height of the document area on a screen `screen_height` px high.
-float licence_area_height(float screen_height);
-
 }  // namespace tolvane

@@ -28,9 +28,9 @@ void licences_window(gui::Ui& ui, bool english) {
           }
         });
 
+        // The documents take the rest of the window, whatever its size.
         gui::ScrollAreaOptions area;
         area.id_salt = "wexo_licences_documents";
-        area.max_height = licence_area_height(body.ctx().screen_rect().height());
         area.min_scrolled_size = {64.0f, 64.0f};
         // The documents are English texts: left-aligned and left to right in both languages.
         gui::scroll_area(body, area, [&](gui::Ui& content, gui::ScrollFrame&) {

@@ -23,7 +23,9 @@ namespace tolvane {
 namespace {
 
 constexpr float kProfileListHeight = 245.0f;
-constexpr float kCatalogueListHeight = 200.0f;
+// The catalogue list fills what the window leaves below the other controls, but never less
+// than three rows: a window shorter than that scrolls its body instead.
+constexpr float kCatalogueListLeast = 110.0f;
 constexpr int kMinSampleLines = 1;
 constexpr int kMaxSampleLinesValue = 8;
 
@@ -252,7 +254,8 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
 
         const std::string normalized = normalize_search_text(state.windows.catalogue_query);
         mirrored_scroll_area(
-            body, english, "catalogue-list", kCatalogueListHeight, [&](gui::Ui& list) {
+            body, english, "catalogue-list", std::numeric_limits<float>::infinity(),
+            [&](gui::Ui& list) {
               list.set_enabled(editable);
               for (const CatalogueLanguage& language : catalogue_languages()) {
                 if (!catalogue_language_listed(state.profile, language, normalized)) continue;
@@ -268,7 +271,8 @@ void preferences_body(gui::Ui& ui, AppState& state, bool& profile_changed, gui::
                   state.notice = profile_error_text(added.error());
                 }
               }
-            });
+            },
+            kCatalogueListLeast);
       });
 }
 
