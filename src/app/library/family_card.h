@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/library/card_model.h"
+#include "app/shared/card_model.h"
 #include "app/shell/app_state.h"
 #include "gui/geometry.h"
 #include "gui/ui.h"

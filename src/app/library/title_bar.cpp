@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "app/library/library_view.h"
-#include "app/shell/product.h"
+#include "app/shared/product.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 

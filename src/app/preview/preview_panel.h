@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/preview/preview_state.h"
+#include "app/shared/preview_state.h"
 #include "app/shell/app_state.h"
 #include "fontindex/face_record.h"
 #include "gui/fonts.h"

@@ -1,6 +1,6 @@
 #include "app/shell/app_state.h"
 
-#include "app/shell/product.h"
+#include "app/shared/product.h"
 #include "app/shell/startup_overlay.h"
 #include "ui_text/text_table.h"
 #include "worker/profile_store.h"

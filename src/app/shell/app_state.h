@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/library/card_model.h"
-#include "app/library/grid_row.h"
-#include "app/preview/preview_state.h"
+#include "app/shared/card_model.h"
+#include "app/shared/grid_row.h"
+#include "app/shared/preview_state.h"
 #include "app/shell/line_sink.h"
 #include "base/channel.h"
 #include "base/clock.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/shared/product.h"
 #include "app/shell/app_state.h"
 #include "app/shell/frame.h"
-#include "app/shell/product.h"
 #include "audit/audit_cli.h"
 #include "base/files.h"
 #include "base/process_exit.h"

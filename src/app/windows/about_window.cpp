@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "app/shell/product.h"
+#include "app/shared/product.h"
 #include "app/windows/windows.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"

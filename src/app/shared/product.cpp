@@ -1,4 +1,4 @@
-#include "app/shell/product.h"
+#include "app/shared/product.h"
 
 #include "ui_text/bidi_widgets.h"
 
