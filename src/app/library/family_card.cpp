@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "app/shell/frame.h"
-#include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "dialogs/text_direction.h"
 #include "gui/containers.h"
@@ -34,7 +33,6 @@ constexpr float kChipGap = 5.0f;
 constexpr float kCardRounding = 7.0f;
 constexpr float kChipRounding = 3.0f;
 constexpr std::size_t kChipMissingShown = 6;
-constexpr const char* kEllipsis = "\u2026";
 
 gui::TextFormat font_format(float size) {
   gui::TextFormat f;
@@ -44,46 +42,6 @@ gui::TextFormat font_format(float size) {
 
 float content_width_of(float card_width) {
   return std::max(card_width - 2.0f * kInset, 20.0f);
-}
-
-// Whole characters of a UTF-8 text: the byte offset after each of them.
-std::vector<std::size_t> char_ends(std::string_view text) {
-  std::vector<std::size_t> ends;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    decode_utf8_lenient(text, at);
-    ends.push_back(at);
-  }
-  return ends;
-}
-
-template <class Fits>
-std::string shorten_by(std::string_view text, const Fits& fits) {
-  if (fits(text)) return std::string(text);
-  const std::vector<std::size_t> ends = char_ends(text);
-  if (ends.empty()) return kEllipsis;
-  auto candidate = [&](std::size_t chars) {
-    std::string s(text.substr(0, chars == 0 ? 0 : ends[chars - 1]));
-    s += kEllipsis;
-    return s;
-  };
-  // The longest prefix of fewer characters than the text whose shortened form fits: widths grow
-  // with the prefix, so a binary search over the character count finds it.
-  std::size_t lo = 0;                // candidate(lo) is known to fit, once checked below
-  std::size_t hi = ends.size() - 1;  // longest prefix tried
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo + 1) / 2;
-    if (fits(candidate(mid))) {
-      lo = mid;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  std::string best = candidate(lo);
-  // Shaping can make widths not quite monotonic: the answer is checked, and a prefix that does
-  // not fit after all gives way to the ellipsis alone.
-  if (lo > 0 && !fits(best)) return kEllipsis;
-  return best;
 }
 
 // Texts of one chip row laid out for painting: one line at 10 px in the label's own direction.
@@ -192,35 +150,6 @@ gui::Rect translated(const gui::Rect& r, gui::Vec2 by) {
 }
 
 }  // namespace
-
-gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, float wrap_width) {
-  key_.assign(text);
-  key_.push_back('\0');
-  const float numbers[2] = {font_size, wrap_width};
-  key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-  key_.push_back(rtl ? '\1' : '\0');
-  if (const auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
-  const BidiLayout laid = layout_bidi_text(*ctx_, text, rtl, font_format(font_size), wrap_width);
-  const gui::Vec2 value{laid.width, laid.height};
-  sizes_.emplace(key_, value);
-  return value;
-}
-
-bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width) {
-  const BidiLayout laid =
-      layout_bidi_text(ui.ctx(), text, reads_right_to_left(text), font_format(size), kNoWrap);
-  return laid.width <= max_width;
-}
-
-std::string shorten_text(gui::Ui& ui, std::string_view text, float size, float max_width) {
-  return shorten_by(text, [&](std::string_view t) { return text_fits(ui, t, size, max_width); });
-}
-
-std::string shorten_text(TextMeasure& measure, std::string_view text, float size, float max_width) {
-  return shorten_by(text, [&](std::string_view t) {
-    return measure.size(t, size, reads_right_to_left(t), kNoWrap).x <= max_width;
-  });
-}
 
 void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
               std::vector<Chip> chips, float content_width) {

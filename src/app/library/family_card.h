@@ -2,46 +2,21 @@
 
 // The family card: laid out once per rebuild of the rows (family_card_body, which decides its
 // chips, sample lines and height without drawing) and drawn from that model every frame it is
-// in view (family_card). Also the text helpers every library panel shortens its texts with.
+// in view (family_card).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/shared/card_model.h"
+#include "app/shared/text_fit.h"
 #include "app/shell/app_state.h"
 #include "gui/geometry.h"
 #include "gui/ui.h"
 
 namespace tolvane {
-
-// Remembered text sizes during one rebuild of the rows: most chip labels and messages repeat
-// from card to card.
-class TextMeasure {
- public:
-  explicit TextMeasure(gui::Context& ctx) : ctx_(&ctx) {}
-  // Size of the text laid out bidirectionally in the proportional font.
-  gui::Vec2 size(std::string_view text, float font_size, bool rtl, float wrap_width);
-  gui::Context& ctx() const { return *ctx_; }
-
- private:
-  gui::Context* ctx_;
-  std::string key_;  // reused for every look-up
-  std::unordered_map<std::string, gui::Vec2> sizes_;
-};
-
-// The text on one line in the proportional font at `size` (right to left when it reads so) is
-// at most `max_width` wide.
-bool text_fits(gui::Ui& ui, std::string_view text, float size, float max_width);
-
-// The text itself when it fits, else its longest prefix (whole characters) that fits with "…"
-// after it, else "…". The prefix is found by binary search, so a text of any length costs a
-// few layouts.
-std::string shorten_text(gui::Ui& ui, std::string_view text, float size, float max_width);
-std::string shorten_text(TextMeasure& measure, std::string_view text, float size, float max_width);
 
 // Lays `chips` out in rows that flow from the reading start (from the right in Arabic) within
 // the content width `content_width`, from the layout cursor `y`, which it advances.

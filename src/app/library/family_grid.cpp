@@ -1,10 +1,11 @@
 #include "app/library/family_grid.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/library/family_card.h"
 #include "app/library/library_rows.h"
+#include "app/shared/controls.h"
+#include "gui/containers.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 
@@ -12,8 +13,6 @@ namespace tolvane {
 namespace {
 
 constexpr float kHeadingHeight = 40.0f;
-constexpr float kTrackWidth = 8.0f;
-constexpr float kMinThumb = 18.0f;
 
 // Top of row i in content coordinates.
 float row_top(const std::vector<float>& offsets, std::size_t row) {
@@ -127,59 +126,6 @@ void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
 }
 
 }  // namespace
-
-ThumbGeometry thumb_geometry(float content_height, float viewport_height) {
-  const float v = viewport_height;
-  ThumbGeometry g;
-  g.height = std::min(std::max(v * v / content_height, kMinThumb), std::max(v, kMinThumb));
-  g.travel = std::max(v - g.height, 1.0f);
-  return g;
-}
-
-void mirrored_scroll_bar(gui::Ui& ui, bool english, const gui::ScrollAreaOutput& area) {
-  const float content = area.content_height;
-  const gui::Rect inner = area.inner_rect;
-  const float viewport = inner.height();
-  const float range = content - viewport;
-  if (!(range > 0.0f)) return;
-  const float left = english ? inner.max.x - 10.0f : inner.min.x + 2.0f;
-  const gui::Rect track{{left, inner.min.y}, {left + kTrackWidth, inner.max.y}};
-  const ThumbGeometry thumb = thumb_geometry(content, viewport);
-  gui::Response r = ui.interact(track, area.id.with("mirrored-bar"), gui::Sense::click_and_drag());
-  float offset = area.offset;
-  if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
-    offset =
-        std::clamp((r.interact_pointer_pos->y - track.min.y - thumb.height / 2.0f) / thumb.travel,
-                   0.0f, 1.0f) *
-        range;
-    gui::ScrollState stored = gui::ScrollState::load(ui.ctx(), area.id);
-    stored.offset = offset;
-    gui::ScrollState::store(ui.ctx(), area.id, stored);
-    ui.ctx().request_repaint();
-  }
-  const float thumb_top = track.min.y + std::clamp(offset / range, 0.0f, 1.0f) * thumb.travel;
-  const gui::Painter painter = ui.painter();
-  painter.rect_filled(track, 4.0f, gui::palette::kRaised);
-  painter.rect_filled(gui::Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + thumb.height}},
-                      4.0f,
-                      r.hovered || r.dragged ? gui::palette::kAccent : gui::palette::kOutline);
-}
-
-gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::string_view id_text,
-                                           float max_height,
-                                           const std::function<void(gui::Ui&)>& content,
-                                           float least_height) {
-  gui::ScrollAreaOptions options;
-  options.id_salt = id_text;
-  options.max_height = max_height;
-  options.shrink_to_content = std::isfinite(max_height);
-  options.min_scrolled_size.y = least_height;
-  options.bar = gui::ScrollBar::Hidden;
-  const gui::ScrollAreaOutput area =
-      gui::scroll_area(ui, options, [&](gui::Ui& inner, gui::ScrollFrame&) { content(inner); });
-  mirrored_scroll_bar(ui, english, area);
-  return area;
-}
 
 void family_grid(gui::Ui& ui, AppState& state) {
   const bool english = state.english;

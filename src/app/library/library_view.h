@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "app/shell/app_state.h"
-#include "gui/color.h"
 #include "gui/context.h"
 #include "gui/ui.h"
 
@@ -22,9 +21,6 @@ void title_bar(gui::Ui& ui, AppLibrary& library, AppWindows& windows, bool& engl
 // The status bar row "statusbar".
 void status_bar(gui::Ui& ui, const AppLibrary& library, const AppScan& scan,
                 const AppPreview& preview, bool english);
-
-// A short label at 10 px in `colour`, right to left when the text reads so.
-gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour);
 
 // The counts of the status bar: "{families} · {omitted} skipped", and its hover text.
 std::string status_counts_text(bool english, std::uint64_t families, std::uint64_t preview_failures,

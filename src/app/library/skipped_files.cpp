@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/library/family_card.h"
 #include "app/library/library_view.h"
+#include "app/shared/text_fit.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "gui/containers.h"

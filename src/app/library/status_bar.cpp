@@ -1,27 +1,12 @@
 #include <fmt/format.h>
 
 #include "app/library/library_view.h"
-#include "dialogs/text_direction.h"
+#include "app/shared/controls.h"
 #include "gui/containers.h"
-#include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 
 namespace tolvane {
-
-gui::Response badge_label(gui::Ui& ui, std::string_view text, gui::Color colour) {
-  // The label of bidi_label in the badge's own colour: the colour stays with this label and
-  // is not left in the style for the widgets after it.
-  gui::TextFormat format;
-  format.font = gui::FontId{10.0f};
-  const float wrap = std::max(ui.available_width(), 10.0f);
-  const BidiLayout laid = layout_bidi_text(ui.ctx(), text, reads_right_to_left(text), format, wrap);
-  gui::Response r =
-      ui.allocate_exact_size({std::min(laid.width, wrap), laid.height}, gui::Sense::hover());
-  if (ui.is_rect_visible(r.rect)) paint_bidi_layout(laid, ui.painter(), r.rect, 0, colour);
-  ui.report(gui::Role::Label, std::string(text), r);
-  return r;
-}
 
 std::string status_counts_text(bool english, std::uint64_t families, std::uint64_t preview_failures,
                                std::uint64_t scan_skipped) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/library/family_card.h"
+#include "app/shared/text_fit.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"

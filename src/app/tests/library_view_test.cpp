@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/library/family_card.h"
-#include "app/library/family_grid.h"
 #include "app/library/keyboard_navigation.h"
 #include "app/library/library_rows.h"
+#include "app/shared/controls.h"
+#include "app/shared/text_fit.h"
 #include "app/shell/frame.h"
 #include "library_test_support.h"
 #include "ui_text/text_table.h"

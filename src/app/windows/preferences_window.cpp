@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/library/family_grid.h"
-#include "app/library/library_view.h"
+#include "app/shared/controls.h"
 #include "app/windows/window_rows.h"
 #include "app/windows/windows.h"
 #include "base/thread.h"
