@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/library/library_view.h"
 #include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
 #include "model/languages.h"

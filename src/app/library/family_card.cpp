@@ -8,7 +8,7 @@
 #include <limits>
 #include <tuple>
 
-#include "app/shell/frame.h"
+#include "app/library/library_view.h"
 #include "dialogs/external_text.h"
 #include "dialogs/text_direction.h"
 #include "gui/containers.h"

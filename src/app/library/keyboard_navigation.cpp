@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "app/shell/frame.h"
+#include "app/library/library_view.h"
 
 namespace tolvane {
 

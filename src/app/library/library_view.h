@@ -38,6 +38,10 @@ gui::Response nav_button(gui::Ui& ui, std::string_view text, bool english, bool 
 // The label of an Arabic style's entry in the interface language.
 std::string_view arabic_style_label(ArabicStyle style, bool english);
 
+// Selects the family's representative face and opens a fresh preview of it, the one operation
+// that opens a preview (nothing for an index outside `families`).
+void select_family(AppState& state, std::size_t family);
+
 // Starts a new scan of the font directories; its messages replace those of any earlier scan.
 void start_rescan(AppState& state, gui::Context& ctx);
 

@@ -334,24 +334,6 @@ std::string detected_language_names(const AppState& state) {
   return names;
 }
 
-void select_family(AppState& state, std::size_t family) {
-  if (family >= state.library.families.size()) return;
-  const std::size_t face = state.library.families[family].representative;
-  if (face >= state.library.faces.size()) return;
-  const FaceRecord& record = state.library.faces[face];
-  state.library.focused_face = record.id;
-  const bool languages = shows_text_samples(record);
-  state.preview.preview.reset();  // ends the old preview's character-map worker first
-  PreviewState preview;
-  preview.family = family;
-  preview.face = face;
-  preview.preview_size = kPreviewOpeningSize;
-  preview.loading = false;
-  preview.tab = languages ? PreviewTab::Languages : PreviewTab::Glyphs;
-  state.preview.preview = std::move(preview);
-  state.library.scroll_to_selection = true;
-}
-
 void update_frame(AppState& state, gui::Context& ctx) {
   for (std::size_t taken = 0; taken < kIndexMessagesPerFrame; ++taken) {
     TryRecvError error = TryRecvError::Empty;

@@ -2,8 +2,7 @@
 
 // The per-frame update: what the worker threads sent, the two global shortcuts, the five
 // panels, the three windows, the notice, the font sync, the splash, the start-up trace and the
-// program's end-of-frame step, in this order. Also select_family, the one operation that opens a
-// preview.
+// program's end-of-frame step, in this order.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +17,6 @@ namespace tolvane {
 inline constexpr std::size_t kIndexMessagesPerFrame = 16;
 
 void update_frame(AppState& state, gui::Context& ctx);
-
-// Opens the preview of a family (nothing for an index outside `families`).
-void select_family(AppState& state, std::size_t family);
 
 // One index message, as the frame handles it.
 void handle_worker_message(AppState& state, WorkerMessage message);

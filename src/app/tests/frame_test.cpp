@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "app/library/library_view.h"
 #include "app/shell/notice.h"
 #include "app_test_support.h"
 #include "test_support/temp_dir.h"

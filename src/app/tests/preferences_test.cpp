@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/library/library_view.h"
 #include "app/windows/windows.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"

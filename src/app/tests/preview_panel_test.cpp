@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/library/library_view.h"
 #include "app_test_support.h"
 #include "glyph_map/glyph_map.h"
 #include "ui_text/text_table.h"

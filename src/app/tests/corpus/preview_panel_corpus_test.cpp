@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/library/library_view.h"
 #include "app/preview/preview_panel.h"
 #include "app/tests/app_test_support.h"
 #include "glyph_map/glyph_map.h"

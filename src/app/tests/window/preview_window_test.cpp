@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/library/library_view.h"
 #include "app/shell/app_state.h"
 #include "app/shell/frame.h"
 #include "glyph_map/glyph_map.h"
