@@ -16,7 +16,8 @@ that resolve to no file of the tree (system and generated headers) and files out
         edges between rooms and exits 1 when a room includes a header of another room that it
         may not: a room may include its own files, the shell's state (shell/app_state.h) and the
         shared place (--shared: a header or folder below src/app, repeatable); the shell, which
-        composes the rooms, may also include each room's one front header.
+        composes the rooms, may also include each room's one front header, except in its state,
+        which every room includes. The shared place, below every room, includes no room's files.
 """
 
 import argparse
@@ -177,7 +178,7 @@ def print_edges(graph, verbose, skip=lambda edge: False):
                 print(f"    {including}: {included}")
 
 
-def print_cycles(graph, found, succ, shown=lambda node, included: True):
+def print_cycles(graph, found, succ, shown=lambda node, including, included: True):
     """Each cycle, then every edge between the folders it knots together, with its includes."""
     for component, path in found:
         print(f"cycle: {' -> '.join(path)}")
@@ -186,7 +187,7 @@ def print_cycles(graph, found, succ, shown=lambda node, included: True):
             for b in sorted(succ[a] & members):
                 print(f"  {a} -> {b}")
                 for including, included in graph.edges[(a, b)]:
-                    if shown(a, included):
+                    if shown(a, including, included):
                         print(f"    {including}: {included}")
 
 
@@ -212,12 +213,14 @@ def room_of(node):
 
 
 def rooms_mode(graph, shared, verbose):
-    def allowed(room, included):
-        if included == SHELL_STATE:
+    def is_shared(path):
+        return any(path == s or path.startswith(s.rstrip("/") + "/") for s in shared)
+
+    def allowed(room, including, included):
+        if included == SHELL_STATE or is_shared(included):
             return True
-        if any(included == s or included.startswith(s.rstrip("/") + "/") for s in shared):
-            return True
-        return room == "shell" and included in ROOM_FRONT.values()
+        # A front header included by the shell's state would come back to the room through it.
+        return room == "shell" and including != SHELL_STATE and included in ROOM_FRONT.values()
 
     def between_rooms(edge):
         return room_of(edge[0]) is not None and room_of(edge[1]) is not None
@@ -228,7 +231,9 @@ def rooms_mode(graph, shared, verbose):
     for edge in sorted(graph.edges):
         if between_rooms(edge):
             room = room_of(edge[0])
-            breaches += [(i, h) for i, h in graph.edges[edge] if not allowed(room, h)]
+            breaches += [(i, h) for i, h in graph.edges[edge] if not allowed(room, i, h)]
+        elif room_of(edge[1]) is not None:
+            breaches += [(i, h) for i, h in graph.edges[edge] if is_shared(i) and not is_shared(h)]
     for including, included in breaches:
         print(f"not allowed: {including} includes {included}")
 
@@ -237,19 +242,22 @@ def rooms_mode(graph, shared, verbose):
         if not between_rooms(edge):
             return True
         room = room_of(edge[0])
-        return all(allowed(room, h) for _, h in graph.edges[edge])
+        return all(allowed(room, i, h) for i, h in graph.edges[edge])
 
     nodes = [n for n in graph.nodes() if room_of(n)]
     succ = graph.successors(skip=only_breaches)
     found = cycles(nodes, succ)
     if found:
-        print_cycles(graph, found, succ, lambda node, included: not allowed(room_of(node), included))
+        print_cycles(graph, found, succ,
+                     lambda node, including, included: not allowed(room_of(node), including,
+                                                                   included))
     report_resolution(graph, verbose)
     if breaches or found:
         print(f"FAILED: {len(breaches)} include{'s' if len(breaches) != 1 else ''} of another "
               f"room's headers, {len(found)} cycle{'s' if len(found) != 1 else ''} between rooms")
         return 1
-    print("every room includes only its own files, the shell's state and the shared place")
+    print("every room includes only its own files, the shell's state and the shared place; "
+          "the shared place includes no room's files")
     return 0
 
 
