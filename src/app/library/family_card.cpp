@@ -34,12 +34,6 @@ constexpr float kCardRounding = 7.0f;
 constexpr float kChipRounding = 3.0f;
 constexpr std::size_t kChipMissingShown = 6;
 
-gui::TextFormat font_format(float size) {
-  gui::TextFormat f;
-  f.font = gui::FontId{size};
-  return f;
-}
-
 float content_width_of(float card_width) {
   return std::max(card_width - 2.0f * kInset, 20.0f);
 }

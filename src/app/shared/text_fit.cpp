@@ -14,12 +14,6 @@ namespace {
 constexpr float kNoWrap = std::numeric_limits<float>::infinity();
 constexpr const char* kEllipsis = "\u2026";
 
-gui::TextFormat font_format(float size) {
-  gui::TextFormat f;
-  f.font = gui::FontId{size};
-  return f;
-}
-
 // Whole characters of a UTF-8 text: the byte offset after each of them.
 std::vector<std::size_t> char_ends(std::string_view text) {
   std::vector<std::size_t> ends;
@@ -61,6 +55,12 @@ std::string shorten_by(std::string_view text, const Fits& fits) {
 }
 
 }  // namespace
+
+gui::TextFormat font_format(float size) {
+  gui::TextFormat f;
+  f.font = gui::FontId{size};
+  return f;
+}
 
 gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, float wrap_width) {
   key_.assign(text);

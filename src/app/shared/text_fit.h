@@ -8,9 +8,14 @@
 #include <unordered_map>
 
 #include "gui/geometry.h"
+#include "gui/text.h"
 #include "gui/ui.h"
 
 namespace tolvane {
+
+// The format of the texts measured here, and of the card's texts drawn as they were measured:
+// the proportional font at `size`, with no colour of its own.
+gui::TextFormat font_format(float size);
 
 // Remembered text sizes during one rebuild of the rows: most chip labels and messages repeat
 // from card to card.
