@@ -66,6 +66,17 @@ struct PreferencesWindow : ::testing::Test {
     return n.value_or(gui::AccessNode{});
   }
 
+  // A new window of `screen` in the language asked, with the profile ar, en, fr and
+  // Preferences open.
+  void open_on_screen(gui::Vec2 screen, bool english) {
+    w = std::make_unique<Window>();
+    w->runner.set_screen_size(screen);
+    w->send(startup({"ar", "en", "fr"}, dir.path()));
+    w->state.english = english;
+    w->state.windows.preferences_open = true;
+    frames(*w, 4);
+  }
+
   testing::TempDir dir;
   std::unique_ptr<Window> w;
 };
@@ -351,12 +362,7 @@ TEST_F(PreferencesWindow, ResizesAndKeepsItsListsInside) {
   for (const Case& c : cases) {
     const std::string what =
         std::to_string(static_cast<int>(c.screen.x)) + (c.english ? " English" : " Arabic");
-    w = std::make_unique<Window>();
-    w->runner.set_screen_size(c.screen);
-    w->send(startup({"ar", "en", "fr"}, dir.path()));
-    w->state.english = c.english;
-    w->state.windows.preferences_open = true;
-    frames(*w, 4);
+    open_on_screen(c.screen, c.english);
     const std::string_view title = localized_text(TextKey::Preferences, c.english);
     const gui::Rect screen{{0, 0}, c.screen};
     auto inside = [](const gui::Rect& r, const gui::Rect& outer) {
@@ -397,12 +403,7 @@ TEST_F(PreferencesWindow, OpensCentredOnTheScreen) {
     for (const bool english : {true, false}) {
       const std::string what =
           std::to_string(static_cast<int>(screen.x)) + (english ? " English" : " Arabic");
-      w = std::make_unique<Window>();
-      w->runner.set_screen_size(screen);
-      w->send(startup({"ar", "en", "fr"}, dir.path()));
-      w->state.english = english;
-      w->state.windows.preferences_open = true;
-      frames(*w, 4);
+      open_on_screen(screen, english);
       const gui::Rect r = node(Role::Window, localized_text(TextKey::Preferences, english)).rect;
       EXPECT_NEAR(r.center().x, screen.x / 2.0f, 2.0f) << what;
       EXPECT_NEAR(r.center().y, screen.y / 2.0f, 2.0f) << what;
@@ -429,12 +430,7 @@ TEST_F(PreferencesWindow, TheLanguageListTakesTheHeightTheWindowLeaves) {
     const std::string what = std::to_string(static_cast<int>(c.screen.x)) +
                              (c.english ? " English " : " Arabic ") +
                              std::to_string(static_cast<int>(c.grip));
-    w = std::make_unique<Window>();
-    w->runner.set_screen_size(c.screen);
-    w->send(startup({"ar", "en", "fr"}, dir.path()));
-    w->state.english = c.english;
-    w->state.windows.preferences_open = true;
-    frames(*w, 4);
+    open_on_screen(c.screen, c.english);
     const std::string_view title = localized_text(TextKey::Preferences, c.english);
     const gui::Rect before = node(Role::Window, title).rect;
     const gui::Vec2 grip = c.english ? before.max - gui::Vec2{5, 5}
