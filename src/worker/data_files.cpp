@@ -161,6 +161,11 @@ std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
   while (const dirent* entry = ::readdir(listing)) {
     const auto pid = pending_file_pid(entry->d_name);
     if (!pid) continue;
+    // Only regular files are opened: opening a device may act on it.
+    struct stat named {};
+    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode))
+      continue;
     // A save holds its temporary locked until the rename: a file locked now is a save in
     // progress, whatever its age or process id says.
     const UniqueFd fd(
@@ -173,7 +178,6 @@ std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
     const bool stale =
         age >= kStalePendingAge || (age >= kDeadWriterPendingAge && !process_is_running(*pid));
     // Still the file that was locked: not a new one given the same name meanwhile.
-    struct stat named {};
     if (stale && ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == st.st_dev && named.st_ino == st.st_ino &&
         ::unlinkat(dir_fd, entry->d_name, 0) == 0)
