@@ -140,6 +140,31 @@ Response frame(Ui& ui, const FrameOptions& o, const std::function<void(Ui&)>& bo
 
 namespace {
 
+// A scroll bar in `track` for content of `content_h` seen through `view_h`: a thumb that follows
+// clicks and drags on the track. Returns the offset, moved by the pointer or as it was.
+float vertical_scroll_bar(const Ui& ui, const Rect& track, Id id, float offset, float content_h,
+                          float view_h) {
+  ContextImpl& impl = ui.ctx().impl();
+  const Style& s = ui.style();
+  const float span = content_h - view_h;
+  Response r = impl.interact(ui, track, id, Sense::click_and_drag());
+  const float thumb =
+      std::min(std::max(view_h * view_h / content_h, 18.0f), std::max(view_h, 18.0f));
+  const float travel = std::max(view_h - thumb, 1.0f);
+  if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
+    offset =
+        std::clamp((r.interact_pointer_pos->y - track.min.y - thumb / 2.0f) / travel, 0.0f, 1.0f) *
+        span;
+    ui.ctx().request_repaint();
+  }
+  const float thumb_top = track.min.y + std::clamp(offset / span, 0.0f, 1.0f) * travel;
+  Painter p = ui.painter();
+  p.rect_filled(track, 4.0f, s.faint_bg);
+  p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + thumb}}, 4.0f,
+                (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
+  return offset;
+}
+
 // A size of at most `most`, and at least `least` where `most` allows.
 Vec2 clamp_size(Vec2 size, Vec2 least, Vec2 most) {
   most = Vec2{std::max(most.x, 1.0f), std::max(most.y, 1.0f)};
@@ -271,23 +296,12 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   Rect frame_rect = Rect::from_min_size(pos, size);
   if (fit_height) frame_rect.max.y = std::min(view_top + content_h + m.bottom, wr.max.y);
   if (!measuring && content_h > view_h + 0.5f && view_h > 0.0f) {
-    const float span = content_h - view_h;
     const float bar_w = s.scroll_bar_width;
     const Rect track =
         rtl ? Rect{{wr.min.x + 2.0f, view.min.y}, {wr.min.x + 2.0f + bar_w, view.max.y}}
             : Rect{{wr.max.x - 2.0f - bar_w, view.min.y}, {wr.max.x - 2.0f, view.max.y}};
-    Response r = impl.interact(root, track, id.with("body-bar"), Sense::click_and_drag());
-    const float T = std::min(std::max(view_h * view_h / content_h, 18.0f), std::max(view_h, 18.0f));
-    const float R = std::max(view_h - T, 1.0f);
-    if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
-      st.body_offset =
-          std::clamp((r.interact_pointer_pos->y - track.min.y - T / 2.0f) / R, 0.0f, 1.0f) * span;
-      ctx.request_repaint();
-    }
-    const float thumb_top = track.min.y + std::clamp(st.body_offset / span, 0.0f, 1.0f) * R;
-    p.rect_filled(track, 4.0f, s.faint_bg);
-    p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
-                  (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
+    st.body_offset =
+        vertical_scroll_bar(root, track, id.with("body-bar"), st.body_offset, content_h, view_h);
   }
 
   // The resize grip, in the bottom corner at the reading end.
@@ -593,19 +607,7 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   if (o.bar == ScrollBar::WhenNeeded && content_h > h && h > 0.0f) {
     const Rect track{{outer.max.x - s.scroll_bar_width - 1.0f, outer.min.y},
                      {outer.max.x - 1.0f, outer.max.y}};
-    Response r = impl.interact(ui, track, id.with("bar"), Sense::click_and_drag());
-    const float T = std::min(std::max(h * h / content_h, 18.0f), std::max(h, 18.0f));
-    const float R = std::max(h - T, 1.0f);
-    if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
-      st.offset = std::clamp((r.interact_pointer_pos->y - track.min.y - T / 2.0f) / R, 0.0f, 1.0f) *
-                  (content_h - h);
-      ctx.request_repaint();
-    }
-    const float thumb_top = track.min.y + std::clamp(st.offset / (content_h - h), 0.0f, 1.0f) * R;
-    Painter p = ui.painter();
-    p.rect_filled(track, 4.0f, s.faint_bg);
-    p.rect_filled(Rect{{track.min.x, thumb_top}, {track.max.x, thumb_top + T}}, 4.0f,
-                  (r.hovered || r.dragged) ? s.accent : s.noninteractive.bg_stroke.color);
+    st.offset = vertical_scroll_bar(ui, track, id.with("bar"), st.offset, content_h, h);
   }
   // An area as tall as its content follows it to the last fraction of a pixel: else a sliver
   // of content would be left to scroll.
