@@ -136,17 +136,28 @@ bool partial_missing_within_bounds(const PartialMissing& partial_missing) {
   return true;
 }
 
-}  // namespace
-
-bool cache_entry_within_bounds(const CachedFile& entry, std::span<const FaceRecord> faces) {
+// The decoded name bytes of the entry's faces in all, when the entry keeps within the loader's
+// bounds; the names are counted once for the bound of each face and the budget's total.
+std::optional<std::uint64_t> name_bytes_within_bounds(const CachedFile& entry,
+                                                      std::span<const FaceRecord> faces) {
   if (faces.size() > Limits{}.max_faces || entry.encoded_size > CacheLimits::kFileBytes ||
       entry.partial_missing.size() != faces.size() ||
       !partial_missing_within_bounds(entry.partial_missing))
-    return false;
-  return std::all_of(faces.begin(), faces.end(), [](const FaceRecord& face) {
-    return face_record_within_bounds(face) &&
-           decoded_name_bytes(face.names) <= CacheLimits::kDecodedNameBytesPerFace;
-  });
+    return std::nullopt;
+  std::uint64_t total = 0;
+  for (const FaceRecord& face : faces) {
+    const std::uint64_t bytes = decoded_name_bytes(face.names);
+    if (!face_record_within_bounds(face) || bytes > CacheLimits::kDecodedNameBytesPerFace)
+      return std::nullopt;
+    total = saturating_add(total, bytes);
+  }
+  return total;
+}
+
+}  // namespace
+
+bool cache_entry_within_bounds(const CachedFile& entry, std::span<const FaceRecord> faces) {
+  return name_bytes_within_bounds(entry, faces).has_value();
 }
 
 bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
@@ -162,10 +173,9 @@ bool admit_cache_entry(EntryBudget& budget, const std::filesystem::path& path,
   const std::uint64_t bytes = saturating_add(budget.bytes, cost);
   const std::uint64_t face_count = saturating_add(budget.faces, faces.size());
   const std::uint64_t nodes = saturating_add(budget.nodes, entry.encoded_nodes);
-  if (!cache_entry_within_bounds(entry, faces)) return false;
-  std::uint64_t name_bytes = budget.name_bytes;
-  for (const FaceRecord& face : faces)
-    name_bytes = saturating_add(name_bytes, decoded_name_bytes(face.names));
+  const auto entry_name_bytes = name_bytes_within_bounds(entry, faces);
+  if (!entry_name_bytes) return false;
+  const std::uint64_t name_bytes = saturating_add(budget.name_bytes, *entry_name_bytes);
   if (bytes > CacheLimits::kEntryBudgetLimit || face_count > CacheLimits::kFaces ||
       nodes > CacheLimits::kNodes || name_bytes > CacheLimits::kDecodedNameBytes)
     return false;

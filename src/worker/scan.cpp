@@ -415,20 +415,19 @@ class Run {
     const std::span<const FaceRecord> own = faces_of_entry()(std::as_const(entry));
     const bool no_faces = own.empty();
     const std::uint64_t faces = own.size();
-    bool admitted = false;
-    if (!cache_entry_within_bounds(entry, own)) {
-      // A face the next load would refuse: the whole cache would be lost for it.
-      skipped_ = saturating_add(skipped_, 1);
-      not_cached_.push_back(
-          {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), path, stamp.size});
-    } else if (admit_cache_entry(budget_, path, entry, own)) {
+    const bool admitted = admit_cache_entry(budget_, path, entry, own);
+    if (admitted) {
       // In path order, so the end is the place to try first.
       fresh_.files.insert_or_assign(fresh_.files.end(), path, std::move(entry));
       fresh_faces_ += faces;
       if (no_faces) skipped_ = saturating_add(skipped_, 1);
-      admitted = true;
       // An entry made changes the file; one whose path cannot be a key never reaches it.
       if (!reused && recordable(path)) fresh_.dirty = true;
+    } else if (!cache_entry_within_bounds(entry, own)) {
+      // A face the next load would refuse: the whole cache would be lost for it.
+      skipped_ = saturating_add(skipped_, 1);
+      not_cached_.push_back(
+          {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), path, stamp.size});
     } else {
       skipped_ = saturating_add(skipped_, 1);
       limit_ = true;
