@@ -159,7 +159,6 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
   auto out_of_time = [&] { return clock.now() - scan_started > ScanLimits::time_budget; };
   // Every error names what it kept out of the library, so a count of them can be listed.
   auto error = [&](WalkError::Kind kind, std::filesystem::path path, bool folder) {
-    ++result.errors;
     result.unentered.push_back({kind, std::move(path), folder});
   };
 

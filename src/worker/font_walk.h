@@ -71,8 +71,8 @@ struct WalkError {
 
 struct WalkResult {
   FontFileSet files;
-  std::uint64_t errors = 0;  // the size of `unentered`
   std::vector<WalkError> unentered;
+  std::uint64_t errors() const { return unentered.size(); }
   bool limit_reached = false;
 };
 

@@ -341,7 +341,7 @@ class Run {
 
   WalkResult walk_roots() {
     WalkResult walk = walk_font_directories(collect_font_roots(roots_), scan_started_, clock_);
-    skipped_ = walk.errors;
+    skipped_ = walk.errors();
     limit_ = walk.limit_reached;
     for (WalkError& error : walk.unentered)
       not_cached_.push_back({reason_of(error), std::move(error.path), 0});

@@ -82,7 +82,7 @@ TEST(FontWalk, FindsFontFilesByExtensionAndNeverFollowsLinks) {
   const std::vector<std::string> expected = {"X.TTF", "fonts.ttf/inner.otf", "sub/c.otc", "y.WoFf2",
                                              "z.ttf"};
   EXPECT_EQ(names_of(r.files, root), expected);
-  EXPECT_EQ(r.errors, 0u);
+  EXPECT_EQ(r.errors(), 0u);
   EXPECT_FALSE(r.limit_reached);
 }
 
@@ -97,7 +97,7 @@ TEST(FontWalk, DepthBound) {
   }
   const WalkResult r = walk({root});
   EXPECT_EQ(r.files.size(), 32u);  // directories at depth 32 are listed, deeper ones not
-  EXPECT_EQ(r.errors, 1u);
+  EXPECT_EQ(r.errors(), 1u);
   EXPECT_TRUE(r.limit_reached);
   // The error names the folder it kept out: the one at depth 33.
   fs::path deepest = root;
@@ -117,7 +117,7 @@ TEST(FontWalk, AFolderThatCannotBeOpenedIsNamedWithItsError) {
   const auto seen = testing::run_unprivileged(root, [&] {
     if (::chmod((root / "closed").c_str(), 0) != 0) return std::string("chmod failed");
     const WalkResult r = walk({root});
-    std::string out = std::to_string(r.errors) + " " + std::to_string(r.limit_reached);
+    std::string out = std::to_string(r.errors()) + " " + std::to_string(r.limit_reached);
     for (const auto& e : r.unentered)
       out += " " + std::to_string(static_cast<int>(e.kind)) + ":" +
              e.path.lexically_relative(root).string() + ":" + std::to_string(e.folder);
