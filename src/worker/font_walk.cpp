@@ -91,10 +91,9 @@ FontDirCandidates candidate_font_dirs(const Environment& env,
       const std::string_view entry = rest.substr(0, colon);
       if (!entry.empty()) {
         const std::filesystem::path p{std::string(entry)};
-        if (collect_font_roots({p}).empty()) {
-          ++out.bad_font_dir_entries;
+        if (collect_font_roots({p}).empty())
           out.bad_entries.push_back(p);
-        } else
+        else
           out.candidates.push_back(p);
       }
       if (colon == std::string_view::npos) break;

@@ -34,8 +34,8 @@ bool has_font_extension(std::string_view file_name);
 
 struct FontDirCandidates {
   std::vector<std::filesystem::path> candidates;
-  std::uint64_t bad_font_dir_entries = 0;          // AMBREL_FONT_DIRS entries that gave no root
-  std::vector<std::filesystem::path> bad_entries;  // those entries, as written
+  std::vector<std::filesystem::path> bad_entries;  // AMBREL_FONT_DIRS entries that gave no root
+  std::uint64_t bad_font_dir_entries() const { return bad_entries.size(); }
 };
 
 // /usr/share/fonts, then ~/.local/share/fonts and ~/.fonts, then the AMBREL_FONT_DIRS entries.

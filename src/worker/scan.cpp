@@ -222,7 +222,6 @@ class Run {
 
   void find_font_roots() {
     const FontDirCandidates candidates = candidate_font_dirs(options_.env, options_.system_fonts);
-    bad_dirs_ = candidates.bad_font_dir_entries;
     for (const auto& entry : candidates.bad_entries)
       bad_dir_files_.push_back({SkipReason::of(SkipReason::Kind::UnreadableFolder), entry, 0});
     roots_ = collect_font_roots(candidates.candidates);
@@ -508,8 +507,8 @@ class Run {
       give_back_lent_faces();
       faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);
     }
-    send(FaceLibrary{std::move(faces), std::move(warning), saturating_add(skipped_, bad_dirs_),
-                     unchanged});
+    send(FaceLibrary{std::move(faces), std::move(warning),
+                     saturating_add(skipped_, bad_dir_files_.size()), unchanged});
   }
 
   bool send(WorkerMessage message) {
@@ -527,7 +526,7 @@ class Run {
 
   bool send_scan_progress(std::uint64_t processed, std::uint64_t total, std::uint64_t skipped,
                           const Cache& cache) {
-    const std::uint64_t reported = saturating_add(skipped, bad_dirs_);
+    const std::uint64_t reported = saturating_add(skipped, bad_dir_files_.size());
     if (!library_sent_ && !cache.files.empty()) {
       std::vector<FaceRecord> faces = collect_cached_faces(cache.files);
       if (!faces.empty()) {
@@ -576,7 +575,6 @@ class Run {
   const DataDir& data_dir_;
   const ScanOptions& options_;
   const MonotonicClock& clock_;
-  std::uint64_t bad_dirs_ = 0;
   bool library_sent_ = false;
   std::vector<std::filesystem::path> roots_;
   Cache old_;
@@ -596,7 +594,7 @@ class Run {
   // What is counted as skipped but not held by the new cache: walk errors, unreadable stamps,
   // files left out at a limit or for a face over the cache's bounds; in any order.
   std::vector<SkippedFile> not_cached_;
-  // The AMBREL_FONT_DIRS entries that gave no root.
+  // The AMBREL_FONT_DIRS entries that gave no root, counted among the skipped in every message.
   std::vector<SkippedFile> bad_dir_files_;
   MonoTime progress_timer_;
   bool first_progress_ = true;

@@ -39,7 +39,7 @@ TEST(FontDirs, CandidatesAndBadEntries) {
       {{"HOME", (sys / "home").string()},
        {"AMBREL_FONT_DIRS", ":" + (sys / "missing").string() + "::" + sys.string()}});
   const FontDirCandidates c = candidate_font_dirs(env, sys);
-  EXPECT_EQ(c.bad_font_dir_entries, 1u);
+  EXPECT_EQ(c.bad_font_dir_entries(), 1u);
   EXPECT_EQ(c.bad_entries, std::vector<fs::path>{sys / "missing"});
   const std::vector<fs::path> expected = {sys, sys / "home/.local/share/fonts", sys / "home/.fonts",
                                           sys};
