@@ -2,30 +2,15 @@
 # documents of the licences window, embedded from data/licences (written by
 # tools/gen_licences.py from the Debian packages' copyright files).
 
-set(licence_texts
+foreach(pair
     "dear_imgui;LicenceDearImgui" "sdl2;LicenceSdl2" "apache_2_0;LicenceApache20"
     "unicode_v3;LicenceUnicodeV3" "freetype;LicenceFreetype" "harfbuzz;LicenceHarfbuzz"
     "libpng;LicenceLibpng" "fmt;LicenceFmt" "fonts;LicenceFonts" "icu;LicenceIcu")
-set(licence_embed_script ${PROJECT_SOURCE_DIR}/src/unicode_data/embed_text.cmake)
-set(index 0)
-list(LENGTH licence_texts licence_entries)
-while(index LESS licence_entries)
-  list(GET licence_texts ${index} file)
-  math(EXPR next "${index} + 1")
-  list(GET licence_texts ${next} symbol)
-  set(input ${PROJECT_SOURCE_DIR}/data/licences/${file}.txt)
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/licences/${symbol}.cpp)
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/licences
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
-            -P ${licence_embed_script}
-    DEPENDS ${input} ${licence_embed_script}
-    COMMENT "Embedding data/licences/${file}.txt"
-    VERBATIM)
+  list(GET pair 0 file)
+  list(GET pair 1 symbol)
+  tolvane_embed_text(output ${PROJECT_SOURCE_DIR}/data/licences/${file}.txt ${symbol})
   target_sources(tolvane_app PRIVATE ${output})
-  math(EXPR index "${index} + 2")
-endwhile()
+endforeach()
 
 if(TOLVANE_BUILD_TESTS)
   # The Preferences and Licences windows in a real window under Xvfb, both languages.
