@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "base/utf8.h"
 #include "langs/catalogue.h"
@@ -24,6 +25,13 @@ std::vector<std::string> own_texts() {
       texts.push_back(families_styles_count_text(english, count, true));
       texts.push_back(families_styles_count_text(english, count, false));
     }
+    for (std::size_t limit = 0; limit < kScanLimitTextCount; ++limit) {
+      texts.emplace_back(scan_limit_text(static_cast<ScanLimitText>(limit), english));
+    }
+    constexpr std::pair<std::uint64_t, std::uint64_t> kLeftOut[] = {
+        {0, 0}, {1, 0}, {0, 2}, {11, 100}};
+    for (const auto& [files, folders] : kLeftOut)
+      texts.push_back(left_out_text(english, files, folders));
     for (const UnicodeBlock& block : unicode_blocks()) {
       texts.emplace_back(arabic_block_name(block.name, english));
     }

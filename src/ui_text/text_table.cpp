@@ -277,6 +277,31 @@ constexpr ArabicCountForms kStylesForms = {"", "", "نمط واحد", "نمطا�
 constexpr ArabicCountForms kMissingLettersForms = {
     "", "", "حرف واحد ناقص", "حرفان ناقصان", "حروف ناقصة", "حرفًا ناقصًا", "حرف ناقص"};
 
+constexpr ArabicCountForms kLeftOutFilesForms = {"",      "",     "ملف واحد", "ملفان",
+                                                 "ملفات", "ملفًا", "ملف"};
+constexpr ArabicCountForms kLeftOutFoldersForms = {"",       "",      "مجلد واحد", "مجلدان",
+                                                   "مجلدات", "مجلدًا", "مجلد"};
+
+struct LimitSentence {
+  std::string_view english;
+  std::string_view arabic;
+};
+
+// In the order of ScanLimitText.
+constexpr LimitSentence kLimitSentences[] = {
+    {"Tolvane Font reads up to 20,000 font files in one scan, and your font folders hold more.",
+     "يقرأ Tolvane Font حتى ٢٠٬٠٠٠ ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من ذلك."},
+    {"Your font folders hold more folders or items than one scan can look through.",
+     "تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور عليه."},
+    {"Folders nested more than 32 levels deep inside a font folder are not searched.",
+     "لا يُبحث في المجلدات المتداخلة على عمق يتجاوز ٣٢ مستوى داخل مجلد الخطوط."},
+    {"The scan reached its two-minute time limit before it could read every font.",
+     "بلغ الفحص حدّه الزمني، دقيقتين، قبل أن يتمكّن من قراءة كل الخطوط."},
+    {"The font cache reached its size limit, so some fonts could not be added.",
+     "بلغت ذاكرة الخطوط المؤقتة حدّ حجمها، فتعذّرت إضافة بعض الخطوط."},
+};
+static_assert(std::size(kLimitSentences) == kScanLimitTextCount);
+
 }  // namespace
 
 std::string_view localized_text(TextKey key, bool english) noexcept {
@@ -307,6 +332,34 @@ std::string families_styles_count_text(bool english, std::uint64_t count, bool f
 std::string missing_letters_count_text(bool english, std::uint64_t count) {
   if (english) return number_and(count, localized_text(TextKey::MissingLetters, true));
   return arabic_count_text(kMissingLettersForms, count);
+}
+
+std::string_view scan_limit_text(ScanLimitText limit, bool english) noexcept {
+  const auto at = static_cast<std::size_t>(limit);
+  if (at >= kScanLimitTextCount) return {};
+  return english ? kLimitSentences[at].english : kLimitSentences[at].arabic;
+}
+
+std::string left_out_text(bool english, std::uint64_t files, std::uint64_t folders) {
+  if (files == 0 && folders == 0)
+    return english ? "Some fonts may be missing from the library."
+                   : "قد لا تظهر بعض الخطوط في المكتبة.";
+  // One thing left out is named in the singular, whatever it is.
+  const bool one = files + folders == 1;
+  if (english) {
+    std::string what;
+    if (files > 0) what = english_count_text(files, "1 font file", "font files");
+    if (files > 0 && folders > 0) what += " and ";
+    if (folders > 0) what += english_count_text(folders, "1 folder", "folders");
+    return what + (one ? " was left out. It is listed" : " were left out. They are listed") +
+           " among the files that cannot be previewed, above the library.";
+  }
+  std::string what;
+  if (files > 0) what = arabic_count_text(kLeftOutFilesForms, files);
+  if (files > 0 && folders > 0) what += " و";
+  if (folders > 0) what += arabic_count_text(kLeftOutFoldersForms, folders);
+  return "بقي خارج المكتبة " + what + (one ? ". تجده" : ". تجدها") +
+         " في قائمة الملفات التي تتعذّر معاينتها أعلى المكتبة.";
 }
 
 }  // namespace tolvane

@@ -32,6 +32,17 @@ std::string families_styles_count_text(bool english, std::uint64_t count, bool f
 // 11 حرفًا ناقصًا، 100 حرف ناقص.
 std::string missing_letters_count_text(bool english, std::uint64_t count);
 
+// The limits of a scan that can leave fonts out, as the notice names them.
+enum class ScanLimitText : std::uint8_t { FontFiles, Folders, Depth, Time, Cache };
+inline constexpr std::size_t kScanLimitTextCount = 5;
+
+// The notice's sentence for one limit the scan reached.
+std::string_view scan_limit_text(ScanLimitText limit, bool english) noexcept;
+
+// What the limits left out and where it is listed ("709 font files and 2 folders were left
+// out. They are listed among ..."), or, when nothing was listed, that some fonts may be missing.
+std::string left_out_text(bool english, std::uint64_t files, std::uint64_t folders);
+
 // A Unicode 17.0 block name (exactly as Blocks.txt spells it) in the interface language; a
 // name that is no block gives "Unassigned Unicode block" (TextKey::UnassignedUnicodeBlock) in
 // either language.

@@ -167,12 +167,12 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
     stack.pop_back();
     root_of.pop_back();
     if (taken >= ScanLimits::max_directories) {
-      result.limit_reached = true;
+      result.limits.folders = true;
       break;
     }
     ++taken;
     if (out_of_time()) {
-      result.limit_reached = true;
+      result.limits.time = true;
       break;
     }
     UniqueFd fd = open_directory_below(roots[root], dir);
@@ -190,9 +190,9 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       if (entry &&
           (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == ".."))
         continue;  // not entries of the directory
-      if (examined >= ScanLimits::max_directory_entries ||
-          result.files.size() >= ScanLimits::max_font_files || out_of_time()) {
-        result.limit_reached = true;
+      const bool late = out_of_time();
+      if (late || examined >= ScanLimits::max_directory_entries) {
+        (late ? result.limits.time : result.limits.folders) = true;
         stop = true;
         break;
       }
@@ -218,22 +218,27 @@ WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots
       const std::uint64_t len = full.native().size();
       path_bytes = saturating_add(path_bytes, len > UINT64_MAX / 4 ? UINT64_MAX : len * 4);
       if (path_bytes > ScanLimits::path_bytes_budget) {
-        result.limit_reached = true;
+        result.limits.folders = true;
         break;
       }
       if (S_ISDIR(type)) {
         if (depth >= ScanLimits::max_depth) {
           error(WalkError::Kind::TooDeep, std::move(full), true);
-          result.limit_reached = true;
+          result.limits.depth = true;
         } else if (taken + stack.size() >= ScanLimits::max_directories) {
           error(WalkError::Kind::FolderLimit, std::move(full), true);
-          result.limit_reached = true;
+          result.limits.folders = true;
         } else {
           stack.emplace_back(std::move(full), depth + 1);
           root_of.push_back(root);
         }
-      } else if (S_ISREG(type)) {
-        if (has_font_extension(name)) result.files.insert(std::move(full));
+      } else if (S_ISREG(type) && has_font_extension(name)) {
+        if (result.files.size() < ScanLimits::max_font_files) {
+          result.files.insert(std::move(full));
+        } else {
+          result.over_file_limit.push_back(std::move(full));
+          result.limits.font_files = true;
+        }
       }
     }
     ::closedir(listing);

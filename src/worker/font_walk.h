@@ -69,14 +69,30 @@ struct WalkError {
   bool operator==(const WalkError&) const = default;
 };
 
+// Which of the scan's limits left something out of the library.
+struct LimitsReached {
+  bool font_files = false;  // more font files than one scan reads
+  bool folders = false;     // more folders or entries, or longer paths, than one walk takes
+  bool depth = false;       // folders below the depth limit
+  bool time = false;        // the scan's time
+  bool cache = false;       // the font cache's entry budget
+  bool any() const { return font_files || folders || depth || time || cache; }
+  bool operator==(const LimitsReached&) const = default;
+};
+
 struct WalkResult {
   FontFileSet files;
   std::vector<WalkError> unentered;
+  // Font files found once the file limit was reached: not indexed, but named, so that the
+  // user learns which and how many were left out.
+  std::vector<std::filesystem::path> over_file_limit;
+  LimitsReached limits;
   std::uint64_t errors() const { return unentered.size(); }
-  bool limit_reached = false;
+  bool limit_reached() const { return limits.any(); }
 };
 
-// The scan clock started at `scan_started`; the walk ends once it shows more than 120 s.
+// The scan clock started at `scan_started`; the walk ends once it shows more than 120 s. Past
+// the file limit it goes on under its other bounds only to list the font files it leaves out.
 WalkResult walk_font_directories(const std::vector<std::filesystem::path>& roots,
                                  MonoTime scan_started,
                                  const MonotonicClock& clock = system_monotonic_clock());

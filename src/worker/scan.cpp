@@ -24,9 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kLimitWarning =
-    "The font scan reached its time, count, or metadata limit; some fonts were skipped";
-
 // Whether the cache can record the path: its file's records are written keyed by it as text.
 bool recordable(const std::filesystem::path& path) {
   return is_valid_utf8(path.native());
@@ -340,11 +337,17 @@ class Run {
 
   WalkResult walk_roots() {
     WalkResult walk = walk_font_directories(collect_font_roots(roots_), scan_started_, clock_);
-    skipped_ = walk.errors();
-    limit_ = walk.limit_reached;
-    for (WalkError& error : walk.unentered)
+    skipped_ = saturating_add(walk.errors(), walk.over_file_limit.size());
+    limits_.reached = walk.limits;
+    for (WalkError& error : walk.unentered) {
+      if (error.kind != WalkError::Kind::Unreadable) ++limits_.folders_left_out;
       not_cached_.push_back({reason_of(error), std::move(error.path), 0});
+    }
+    for (std::filesystem::path& path : walk.over_file_limit)
+      not_cached_.push_back({SkipReason::left_out(), std::move(path), 0});
+    limits_.files_left_out += walk.over_file_limit.size();
     walk.unentered.clear();
+    walk.over_file_limit.clear();
     return walk;
   }
 
@@ -374,7 +377,8 @@ class Run {
   // Out of time: the files not reached yet.
   void leave_out(FileIterator it, FileIterator end, std::uint64_t count) {
     skipped_ = saturating_add(skipped_, count);
-    limit_ = true;
+    limits_.reached.time = true;
+    limits_.files_left_out += count;
     for (; it != end; ++it) {
       // The batch read ahead already holds some of these stamps.
       const auto stamp = next_stamp(it, end);
@@ -429,7 +433,8 @@ class Run {
           {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), path, stamp.size});
     } else {
       skipped_ = saturating_add(skipped_, 1);
-      limit_ = true;
+      limits_.reached.cache = true;
+      ++limits_.files_left_out;
       not_cached_.push_back({SkipReason::left_out(), path, stamp.size});
     }
     if (had_old && !(reused && admitted)) fresh_.dirty = true;
@@ -488,7 +493,11 @@ class Run {
 
   void send_final_messages(std::optional<std::string> save_error) {
     std::optional<std::string> limit_warning;
-    if (limit_) limit_warning = kLimitWarning;
+    std::optional<ScanLimitReport> limits;
+    if (limits_.reached.any()) {
+      limit_warning = std::string(kScanLimitWarning);
+      limits = limits_;
+    }
     std::optional<std::string> warning =
         join_warnings(std::move(cache_warning_), join_warnings(limit_warning, save_error));
     std::vector<SkippedFile> others = std::move(not_cached_);
@@ -508,7 +517,7 @@ class Run {
       faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);
     }
     send(FaceLibrary{std::move(faces), std::move(warning),
-                     saturating_add(skipped_, bad_dir_files_.size()), unchanged});
+                     saturating_add(skipped_, bad_dir_files_.size()), unchanged, limits});
   }
 
   bool send(WorkerMessage message) {
@@ -590,7 +599,7 @@ class Run {
   EntryBudget budget_;
   std::uint64_t fresh_faces_ = 0;
   std::uint64_t skipped_ = 0;
-  bool limit_ = false;
+  ScanLimitReport limits_;
   // What is counted as skipped but not held by the new cache: walk errors, unreadable stamps,
   // files left out at a limit or for a face over the cache's bounds; in any order.
   std::vector<SkippedFile> not_cached_;

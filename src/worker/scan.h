@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "langs/profile.h"
 #include "worker/data_files.h"
 #include "worker/font_cache.h"
+#include "worker/font_walk.h"
 
 namespace tolvane {
 
@@ -41,6 +43,19 @@ struct Progress {
   bool operator==(const Progress&) const = default;
 };
 
+// The final library's warning when a limit of the scan left fonts out.
+inline constexpr std::string_view kScanLimitWarning =
+    "The font scan reached its time, count, or metadata limit; some fonts were skipped";
+
+// Which limits left fonts out and how much they left out, all of it listed among the skipped
+// files, so that the window can say so in its own words.
+struct ScanLimitReport {
+  LimitsReached reached;
+  std::uint64_t files_left_out = 0;    // font files not indexed
+  std::uint64_t folders_left_out = 0;  // folders not searched
+  bool operator==(const ScanLimitReport&) const = default;
+};
+
 struct FaceLibrary {
   std::vector<FaceRecord> faces;
   std::optional<std::string> warning;
@@ -48,6 +63,8 @@ struct FaceLibrary {
   // Set on a scan's final library when its faces are exactly those of the cached snapshot the
   // same scan sent first (the library did not change): what was built from it still holds.
   bool unchanged = false;
+  // On a final library, exactly when the warning holds kScanLimitWarning.
+  std::optional<ScanLimitReport> limits;
 };
 
 struct SkipReason {

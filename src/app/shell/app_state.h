@@ -79,6 +79,7 @@ struct AppScan {
   std::uint64_t scan_processed = 0;
   std::uint64_t scan_total = 0;
   std::uint64_t scan_skipped = 0;
+  std::optional<ScanLimitReport> scan_limits;  // of the last final library that reached a limit
   bool startup_data_ready = false;  // the first StartupData or ScanFailed has arrived
   bool scanning = true;             // an index thread is running
 

@@ -93,9 +93,25 @@ void take_startup_data(AppState& state, StartupData data) {
   if (state.startup.splash) dismiss_splash(*state.startup.splash, state.now());
 }
 
+// A limit alone is news only when the library changed since it was last shown: over an
+// unchanged library it would greet every start. It never hides a pending fault, which needs the
+// user more.
+void take_library_warning(AppState& state, FaceLibrary& library) {
+  if (!library.warning) return;
+  const bool limit_only = library.limits && *library.warning == kScanLimitWarning;
+  if (!limit_only) {
+    state.notice = std::move(library.warning);
+    return;
+  }
+  if (library.unchanged) return;
+  if (state.notice && *state.notice != kScanLimitWarning) return;
+  state.scan.scan_limits = library.limits;
+  state.notice = std::move(library.warning);
+}
+
 void take_face_library(AppState& state, FaceLibrary library) {
   state.scan.scan_skipped = library.skipped;
-  if (library.warning) state.notice = std::move(library.warning);
+  take_library_warning(state, library);
   // The same faces as the library taken before: the model built from them stands.
   if (library.unchanged) {
     free_in_background(std::move(library.faces));
@@ -367,7 +383,8 @@ void update_frame(AppState& state, gui::Context& ctx) {
 
   if (state.notice) {
     const std::string_view title = localized_text(TextKey::Notice, state.english);
-    const std::string_view message = notice_message(*state.notice, state.english);
+    const std::string message =
+        notice_message(*state.notice, state.english, state.scan.scan_limits);
     if (notice_modal(ctx, state.english, title, message)) state.notice.reset();
   }
 

@@ -1,5 +1,7 @@
 #include "app/shell/notice.h"
 
+#include <utility>
+
 #include "dialogs/dialog_icons.h"
 #include "gui/containers.h"
 #include "ui_text/bidi_widgets.h"
@@ -13,9 +15,24 @@ constexpr float kNoticeWidth = 440.0f;
 
 }  // namespace
 
-std::string_view notice_message(std::string_view notice, bool english) {
-  if (notice == localized_text(TextKey::KeepOneLanguage, english)) return notice;
-  return localized_text(TextKey::ReadOrSaveFailed, english);
+std::string notice_message(std::string_view notice, bool english,
+                           const std::optional<ScanLimitReport>& limits) {
+  if (notice == localized_text(TextKey::KeepOneLanguage, english)) return std::string(notice);
+  if (notice != kScanLimitWarning || !limits)
+    return std::string(localized_text(TextKey::ReadOrSaveFailed, english));
+  const LimitsReached& reached = limits->reached;
+  const std::pair<bool, ScanLimitText> named[] = {{reached.font_files, ScanLimitText::FontFiles},
+                                                  {reached.folders, ScanLimitText::Folders},
+                                                  {reached.depth, ScanLimitText::Depth},
+                                                  {reached.time, ScanLimitText::Time},
+                                                  {reached.cache, ScanLimitText::Cache}};
+  std::string message;
+  for (const auto& [on, limit] : named) {
+    if (!on) continue;
+    message += scan_limit_text(limit, english);
+    message += ' ';
+  }
+  return message + left_out_text(english, limits->files_left_out, limits->folders_left_out);
 }
 
 bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_view message) {

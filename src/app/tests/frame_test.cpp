@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "app/library/library_view.h"
 #include "app/shell/notice.h"
 #include "app_test_support.h"
+#include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
 #include "ui_text/text_table.h"
 #include "worker/preferences.h"
@@ -385,6 +387,110 @@ TEST(Notice, FollowsTheInterfaceLanguage) {
       w.ctx().find_access(gui::Role::Label, localized_text(TextKey::Notice, false));
   ASSERT_NE(title, nullptr);
   EXPECT_GT(title->rect.min.x, dialog->rect.center().x);
+}
+
+// A start of the window on a library of more font files than one scan reads: the real scan's
+// messages, taken by a new window as at a start of the program.
+struct OverTheFileLimit {
+  testing::TempDir dir;
+  std::filesystem::path fonts = dir / "fonts";
+  std::filesystem::path data = dir / "data";
+
+  OverTheFileLimit() {
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(fonts / "many");
+    // Found first: the root is listed before its folder.
+    const auto bytes = testing::build_sfnt(testing::minimal_font_tables());
+    testing::write_file(fonts / "a.ttf", std::string(bytes.begin(), bytes.end()));
+    for (int i = 0; i < 20'005; ++i)
+      testing::write_file(fonts / "many" / (std::to_string(i) + ".ttf"), "");
+  }
+
+  std::unique_ptr<Window> start() const {
+    ScanOptions options;
+    options.env = Environment::with({{"HOME", (dir / "home").string()}});
+    options.system_fonts = fonts;
+    auto rx = spawn_scan_worker(RepaintHandle{}, data, options);
+    auto w = std::make_unique<Window>();
+    while (auto m = rx.recv()) w->send(std::move(*m));
+    w->end_scan();
+    for (int i = 0; i < 2000 && w->state.scan.scanning; ++i) w->frame();
+    w->frame();
+    return w;
+  }
+};
+
+TEST(Notice, ALibraryOverTheFileLimitIsToldSoOnceNotAtEveryStart) {
+  const OverTheFileLimit library;
+  const std::string english =
+      "Tolvane Font reads up to 20,000 font files in one scan, and your font folders hold more. "
+      "6 font files were left out. They are listed among the files that cannot be previewed, "
+      "above the library.";
+  {
+    const auto w = library.start();
+    EXPECT_EQ(w->state.library.faces.size(), 1u);
+    EXPECT_EQ(w->state.scan.skipped_files.size(), w->state.scan.scan_skipped);
+    ASSERT_NE(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
+    EXPECT_NE(w->ctx().find_access(gui::Role::Label, english), nullptr);
+    EXPECT_EQ(
+        w->ctx().find_access(gui::Role::Label, localized_text(TextKey::ReadOrSaveFailed, true)),
+        nullptr);
+    w->state.english = false;
+    w->frame();
+    w->frame();
+    EXPECT_NE(w->ctx().find_access(
+                  gui::Role::Label,
+                  "يقرأ Tolvane Font حتى ٢٠٬٠٠٠ ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من "
+                  "ذلك. بقي خارج المكتبة 6 ملفات. تجدها في قائمة الملفات التي تتعذّر معاينتها أعلى "
+                  "المكتبة."),
+              nullptr);
+  }
+  // The next start over the same library: the same files are left out and listed, unannounced.
+  const auto w = library.start();
+  EXPECT_EQ(w->state.library.faces.size(), 1u);
+  EXPECT_GE(w->state.scan.skipped_files.size(), 6u);
+  EXPECT_FALSE(w->state.notice.has_value());
+  EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
+}
+
+TEST(Notice, ALimitNamesWhatItLeftOutAndAFaultKeepsTheGenericText) {
+  ScanLimitReport deep{{.depth = true, .time = true}, 1, 2};
+  EXPECT_EQ(notice_message(kScanLimitWarning, true, deep),
+            "Folders nested more than 32 levels deep inside a font folder are not searched. The "
+            "scan reached its two-minute time limit before it could read every font. 1 font file "
+            "and 2 folders were left out. They are listed among the files that cannot be "
+            "previewed, above the library.");
+  ScanLimitReport folders{{.folders = true}, 0, 0};
+  EXPECT_EQ(notice_message(kScanLimitWarning, true, folders),
+            "Your font folders hold more folders or items than one scan can look through. Some "
+            "fonts may be missing from the library.");
+  ScanLimitReport one{{.cache = true}, 1, 0};
+  EXPECT_EQ(notice_message(kScanLimitWarning, false, one),
+            "بلغت ذاكرة الخطوط المؤقتة حدّ حجمها، فتعذّرت إضافة بعض الخطوط. بقي خارج المكتبة ملف "
+            "واحد. تجده في قائمة الملفات التي تتعذّر معاينتها أعلى المكتبة.");
+  // The limit joined to a fault of the cache is no limit alone.
+  const std::string joined =
+      "The font cache could not be read; rebuilding it: denied\n" + std::string(kScanLimitWarning);
+  EXPECT_EQ(notice_message(joined, true, one), localized_text(TextKey::ReadOrSaveFailed, true));
+  EXPECT_EQ(notice_message(kScanLimitWarning, true),
+            localized_text(TextKey::ReadOrSaveFailed, true));
+
+  // A fault still waiting for the user is not replaced by a limit; the fault itself is shown
+  // however unchanged the library.
+  Window w;
+  w.send(ScanFailed{"failed"});
+  FaceLibrary limited = library({}, 1, std::string(kScanLimitWarning));
+  limited.limits = one;
+  w.send(std::move(limited));
+  w.frame();
+  EXPECT_EQ(w.state.notice, "failed");
+  w.state.notice.reset();
+  FaceLibrary fault = library({}, 1, joined);
+  fault.limits = one;
+  fault.unchanged = true;
+  w.send(std::move(fault));
+  w.frame();
+  EXPECT_EQ(w.state.notice, joined);
 }
 
 TEST(SelectFamily, OpensOnTheTabTheFaceCanShow) {

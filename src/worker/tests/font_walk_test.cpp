@@ -83,7 +83,7 @@ TEST(FontWalk, FindsFontFilesByExtensionAndNeverFollowsLinks) {
                                              "z.ttf"};
   EXPECT_EQ(names_of(r.files, root), expected);
   EXPECT_EQ(r.errors(), 0u);
-  EXPECT_FALSE(r.limit_reached);
+  EXPECT_FALSE(r.limit_reached());
 }
 
 TEST(FontWalk, DepthBound) {
@@ -98,7 +98,7 @@ TEST(FontWalk, DepthBound) {
   const WalkResult r = walk({root});
   EXPECT_EQ(r.files.size(), 32u);  // directories at depth 32 are listed, deeper ones not
   EXPECT_EQ(r.errors(), 1u);
-  EXPECT_TRUE(r.limit_reached);
+  EXPECT_EQ(r.limits, LimitsReached{.depth = true});
   // The error names the folder it kept out: the one at depth 33.
   fs::path deepest = root;
   for (int depth = 1; depth <= 33; ++depth) deepest /= "d";
@@ -117,7 +117,7 @@ TEST(FontWalk, AFolderThatCannotBeOpenedIsNamedWithItsError) {
   const auto seen = testing::run_unprivileged(root, [&] {
     if (::chmod((root / "closed").c_str(), 0) != 0) return std::string("chmod failed");
     const WalkResult r = walk({root});
-    std::string out = std::to_string(r.errors()) + " " + std::to_string(r.limit_reached);
+    std::string out = std::to_string(r.errors()) + " " + std::to_string(r.limit_reached());
     for (const auto& e : r.unentered)
       out += " " + std::to_string(static_cast<int>(e.kind)) + ":" +
              e.path.lexically_relative(root).string() + ":" + std::to_string(e.folder);
@@ -129,13 +129,21 @@ TEST(FontWalk, AFolderThatCannotBeOpenedIsNamedWithItsError) {
   EXPECT_EQ(*seen, "1 0 0:closed:1 a.ttf open/b.ttf");
 }
 
-TEST(FontWalk, FontFileBoundStopsAtTheNextEntry) {
+TEST(FontWalk, FontFileBoundNamesTheFilesItLeavesOut) {
   TempDir t;
   const fs::path root = canonical(t.path());
   for (int i = 0; i < 20'005; ++i) write_file(root / (std::to_string(i) + ".ttf"), "");
+  // Walked after the folder that reaches the bound: still searched, for the list.
+  fs::create_directory(root / "later");
+  write_file(root / "later/a.otf", "");
+  write_file(root / "later/notes.txt", "");
   const WalkResult r = walk({root});
   EXPECT_EQ(r.files.size(), 20'000u);
-  EXPECT_TRUE(r.limit_reached);
+  EXPECT_EQ(r.limits, LimitsReached{.font_files = true});
+  ASSERT_EQ(r.over_file_limit.size(), 6u);
+  EXPECT_EQ(r.over_file_limit.back(), root / "later/a.otf");
+  for (const fs::path& p : r.over_file_limit) EXPECT_FALSE(r.files.contains(p));
+  EXPECT_EQ(r.errors(), 0u);
 }
 
 TEST(FontWalk, EntryBound) {
@@ -143,7 +151,7 @@ TEST(FontWalk, EntryBound) {
   const fs::path root = canonical(t.path());
   for (int i = 0; i < 100'010; ++i) write_file(root / std::to_string(i), "");
   const WalkResult r = walk({root});
-  EXPECT_TRUE(r.limit_reached);
+  EXPECT_EQ(r.limits, LimitsReached{.folders = true});
   EXPECT_TRUE(r.files.empty());
 }
 
@@ -155,10 +163,10 @@ TEST(FontWalk, TimeBudgetEndsTheWalkWithWhatWasFound) {
   const MonoTime start = clock.now();
   clock.advance(std::chrono::seconds(121));
   const WalkResult r = walk_font_directories({root}, start, clock);
-  EXPECT_TRUE(r.limit_reached);
+  EXPECT_EQ(r.limits, LimitsReached{.time = true});
   EXPECT_TRUE(r.files.empty());
   clock.set(start + std::chrono::seconds(120));  // exactly 120 s is still in time
-  EXPECT_FALSE(walk_font_directories({root}, start, clock).limit_reached);
+  EXPECT_FALSE(walk_font_directories({root}, start, clock).limit_reached());
 }
 
 TEST(ReadStamp, RegularFilesOnly) {

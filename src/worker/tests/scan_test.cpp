@@ -117,6 +117,7 @@ TEST(ScanWorker, EmptySetup) {
   const auto& library = std::get<FaceLibrary>(messages[5]);
   EXPECT_TRUE(library.faces.empty());
   EXPECT_EQ(library.warning, std::nullopt);
+  EXPECT_EQ(library.limits, std::nullopt);
   EXPECT_EQ(library.skipped, 2u);
   EXPECT_TRUE(fs::exists(s.data / "font-index.json"));  // saved although empty
   EXPECT_TRUE(fs::exists(s.data / "profile.json"));
@@ -450,9 +451,11 @@ TEST(ScanWorker, FoldersTheWalkCannotEnterAreListedAndTheCacheIsNotWrittenForThe
       const auto messages = s.run();
       const auto& library = std::get<FaceLibrary>(messages.back());
       const auto listed = all_of<SkippedFiles>(messages).back().files;
-      out += fmt::format("{}: faces={} skipped={} listed={} unchanged={} warned={}", run,
-                         library.faces.size(), library.skipped, listed.size(), library.unchanged,
-                         library.warning.has_value());
+      out += fmt::format(
+          "{}: faces={} skipped={} listed={} unchanged={} warned={} depth={} folders_left_out={}",
+          run, library.faces.size(), library.skipped, listed.size(), library.unchanged,
+          library.warning.has_value(), library.limits && library.limits->reached.depth,
+          library.limits ? library.limits->folders_left_out : 0);
       for (const SkippedFile& file : listed)
         out += fmt::format(
             " {}:{}:{}", skip_reason_debug_text(file.reason),
@@ -471,9 +474,10 @@ TEST(ScanWorker, FoldersTheWalkCannotEnterAreListedAndTheCacheIsNotWrittenForThe
   });
   ASSERT_TRUE(seen.has_value());
   EXPECT_EQ(*seen,
-            "cold: faces=1 skipped=2 listed=2 unchanged=false warned=true "
-            "UnreadableFolder:closed:0 FolderTooDeep:too_deep:0\n"
-            "warm: faces=1 skipped=2 listed=2 unchanged=true warned=true "
+            "cold: faces=1 skipped=2 listed=2 unchanged=false warned=true depth=true "
+            "folders_left_out=1 UnreadableFolder:closed:0 FolderTooDeep:too_deep:0\n"
+            "warm: faces=1 skipped=2 listed=2 unchanged=true warned=true depth=true "
+            "folders_left_out=1 "
             "UnreadableFolder:closed:0 FolderTooDeep:too_deep:0 same_file=true same_time=true\n");
 }
 
@@ -555,6 +559,7 @@ TEST(ScanWorker, TimeLimitSkipsTheRest) {
   EXPECT_EQ(library.warning,
             "The font scan reached its time, count, or metadata limit; some fonts were skipped");
   EXPECT_EQ(library.skipped, 3u);
+  EXPECT_EQ(library.limits, (ScanLimitReport{{.time = true}, 3, 0}));
   EXPECT_TRUE(library.faces.empty());
   EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 3}));
 }
@@ -598,6 +603,7 @@ TEST(ScanWorker, FilesLeftOutAtALimitAreListedAndCountedOnce) {
   EXPECT_EQ(skipped[1], (SkippedFile{SkipReason::left_out(), s.fonts / "c.otf", 10}));
   EXPECT_EQ(skip_reason_debug_text(skipped[0].reason), "LeftOut");
   EXPECT_EQ(library.skipped, skipped.size());
+  EXPECT_EQ(library.limits, (ScanLimitReport{{.cache = true}, 2, 0}));
   // Not saved: the next scan parses them again.
   EXPECT_EQ(load_font_cache(s.data).cache.files.size(), 1u);
 }
