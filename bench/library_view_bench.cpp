@@ -1,8 +1,9 @@
 // The library view: a rebuild of the rows (search, filter, sections and every card's layout, or
 // the cards kept as a search keeps them) for 500 and 5,000 families; a whole frame of the window
 // while its grid scrolls; the frames in which previews arrive (target: at most 16 ms at 5,000
-// families); and a keystroke in the search box until the screen has settled, its previews in
-// (target: within 100 ms at 5,000 families).
+// families); a keystroke in the search box until the screen has settled, its previews in
+// (target: within 100 ms at 5,000 families); and the double click that opens a preview until its
+// panel is drawn (target: at most 50 ms at 20,000 families).
 //
 // The families are synthetic ones whose font files do not exist, so that their previews fail at
 // once, unless TOLVANE_BENCH_LIBRARY names a folder of font files such as bench/make_library
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/library/library_rows.h"
@@ -250,6 +252,64 @@ BENCHMARK(BM_SearchKeystroke)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(24);
+
+// A double click on a card in view, as the window gets it, and the frames until the preview
+// panel is drawn: the click's frame opens the preview, the next one draws the panel beside a
+// narrower grid. Each iteration's time is those frames together; Escape closes the preview
+// between iterations, outside the time (its frame, which widens the grid again, is counted
+// apart).
+void BM_OpenPreview(benchmark::State& bench) {
+  LibraryFixture f(static_cast<std::size_t>(bench.range(0)));
+  f.frames_until_settled();
+  std::unordered_set<std::string> names;
+  for (const Family& family : f.state.library.families) names.insert(family.name);
+  const auto panel_drawn = [&] {
+    return f.runner.ctx().find_access(gui::Role::Button, "Close") != nullptr;
+  };
+  double slowest = 0.0, slowest_close = 0.0;
+  for (auto _ : bench) {
+    // A card near the middle of those drawn in the last frame.
+    std::vector<gui::Rect> cards;
+    for (const gui::AccessNode& n : f.runner.ctx().access_log()) {
+      if (n.role == gui::Role::Button && names.contains(n.label)) cards.push_back(n.rect);
+    }
+    if (cards.empty()) {
+      bench.SkipWithError("no card in view");
+      break;
+    }
+    const gui::Vec2 at = cards[cards.size() / 2].center();
+    f.runner.advance_time(1.0);
+    f.runner.click(at);
+    f.frame();
+    f.runner.advance_time(0.1);
+    f.runner.click(at);
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+      f.frame();
+      if (f.state.preview.preview && panel_drawn()) break;
+    }
+    const double ms = ms_since(start);
+    if (!f.state.preview.preview || !panel_drawn()) {
+      bench.SkipWithError("the double click opened no preview");
+      break;
+    }
+    slowest = std::max(slowest, ms);
+    bench.SetIterationTime(ms / 1e3);
+    f.runner.key(gui::Key::Escape);
+    const auto close = Clock::now();
+    f.frame();
+    slowest_close = std::max(slowest_close, ms_since(close));
+    f.frames_until_settled();
+  }
+  bench.counters["slowest_ms"] = slowest;
+  bench.counters["slowest_close_frame_ms"] = slowest_close;
+  bench.counters["families"] = static_cast<double>(f.state.library.families.size());
+}
+BENCHMARK(BM_OpenPreview)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace tolvane
