@@ -1,5 +1,6 @@
 #include "app/library/keyboard_navigation.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -35,12 +36,13 @@ void keyboard_navigation(AppState& state, gui::Context& ctx) {
       state.windows.licences_open || state.notice || search_has_focus(ctx)) {
     return;
   }
-  std::vector<std::size_t> card_rows;  // indices into grid_rows
-  for (std::size_t r = 0; r < state.library.grid_rows.size(); ++r) {
-    const GridRow::Cards* cards = state.library.grid_rows[r].cards();
-    if (cards != nullptr && !cards->families.empty()) card_rows.push_back(r);
-  }
-  if (card_rows.empty()) return;
+  const auto has_cards = [](const GridRow& row) {
+    const GridRow::Cards* cards = row.cards();
+    return cards != nullptr && !cards->families.empty();
+  };
+  // Runs every frame: the rows, as many as the library's families, are listed only for a key.
+  const std::vector<GridRow>& rows = state.library.grid_rows;
+  if (std::none_of(rows.begin(), rows.end(), has_cards)) return;
 
   using gui::Key;
   constexpr std::array<Key, 6> kKeys = {Key::Left, Key::Right, Key::Up,
@@ -53,6 +55,11 @@ void keyboard_navigation(AppState& state, gui::Context& ctx) {
     }
   }
   if (!key) return;
+
+  std::vector<std::size_t> card_rows;  // indices into grid_rows
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (has_cards(rows[r])) card_rows.push_back(r);
+  }
 
   std::size_t i = 0;  // position in card_rows
   std::size_t column = 0;
