@@ -151,14 +151,18 @@ void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context
   skipped_files_line(ui, state.scan, state.windows, state.english);
 
   const GridMetrics metrics = grid_metrics(ui.available_width());
-  if (metrics.columns != state.library.grid_columns ||
-      !(std::fabs(metrics.card_width - state.library.card_width) <= 0.5f)) {
+  const bool new_metrics = metrics.columns != state.library.grid_columns ||
+                           !(std::fabs(metrics.card_width - state.library.card_width) <= 0.5f);
+  if (new_metrics) {
     state.library.grid_columns = metrics.columns;
     state.library.card_width = metrics.card_width;
-    state.library.rows_dirty = true;
   }
+  // A new width alone (the preview opening or closing, the window resized) changes no search
+  // result and no card's texts: the rows are cut again and the cards placed again.
   if (state.library.rows_dirty) {
     rebuild_library_rows(ui, state);
+  } else if (new_metrics) {
+    reflow_library_rows(ui, state);
   } else if (state.library.cards_stale) {
     refresh_library_cards(ui, state);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <tuple>
 
 #include "app/library/library_view.h"
@@ -143,16 +144,30 @@ gui::Rect translated(const gui::Rect& r, gui::Vec2 by) {
   return r.translate(by);
 }
 
-}  // namespace
+CardContent::MeasuredChip measured_chip(TextMeasure& measure, Chip chip) {
+  const gui::Vec2 size =
+      measure.size(chip.label, kChipTextSize, reads_right_to_left(chip.label), kNoWrap);
+  return {std::move(chip), size};
+}
 
-void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
-              std::vector<Chip> chips, float content_width) {
+// The chip rows of chip_row from chips measured before: only a label too long for the width is
+// measured again, to be shortened. With `placed`, the chips are written over those at
+// `placed[at]` and after (placing a card again reuses their texts' storage); without, only the
+// layout cursor advances.
+void place_chips(bool english, TextMeasure& measure, std::vector<PlacedChip>* placed,
+                 std::size_t& at, float& y, std::span<const CardContent::MeasuredChip> chips,
+                 float content_width) {
   const float max_label = std::max(content_width - 12.0f, 1.0f);
   float x = 0.0f;
   float row_height = 0.0f;
-  for (Chip& chip : chips) {
-    std::string label = shorten_text(measure, chip.label, kChipTextSize, max_label);
-    const gui::Vec2 size = measure.size(label, kChipTextSize, reads_right_to_left(label), kNoWrap);
+  std::string shortened;
+  for (const CardContent::MeasuredChip& chip : chips) {
+    gui::Vec2 size = chip.label_size;
+    const bool whole = size.x <= max_label;
+    if (!whole) {
+      shortened = shorten_text(measure, chip.chip.label, kChipTextSize, max_label);
+      size = measure.size(shortened, kChipTextSize, reads_right_to_left(shortened), kNoWrap);
+    }
     const float w = std::min(size.x + 12.0f, content_width);
     const float c = std::max(size.y + 6.0f, 22.0f);
     if (x > 0.0f && x + w > content_width) {
@@ -160,13 +175,87 @@ void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& place
       x = 0.0f;
       row_height = 0.0f;
     }
-    const float left = english ? kInset + x : kInset + content_width - x - w;
-    placed.push_back(PlacedChip{std::move(label), std::move(chip.hover_text),
-                                gui::Rect::from_min_size({left, y}, {w, c}), chip.colour});
+    if (placed != nullptr) {
+      if (at == placed->size()) placed->emplace_back();
+      PlacedChip& out = (*placed)[at++];
+      out.label = whole ? chip.chip.label : shortened;
+      out.hover_text = chip.chip.hover_text;
+      const float left = english ? kInset + x : kInset + content_width - x - w;
+      out.rect = gui::Rect::from_min_size({left, y}, {w, c});
+      out.colour = chip.chip.colour;
+    }
     x += w + kChipGap;
     row_height = std::max(row_height, c);
   }
   y += row_height + 4.0f;
+}
+
+// The card placed at `card_width`: its height, and with `model` the whole model written there.
+// The height and the model come from one computation, so the rows measured with heights alone
+// hold the cards placed later.
+float place(TextMeasure& measure, const AppState& state, const CardContent& content,
+            float card_width, CardModel* model) {
+  const float w = content_width_of(card_width);
+  if (model != nullptr) {
+    model->card_width = card_width;
+    model->name_rect = gui::Rect{{kInset, kNameTop}, {kInset + w, kNameBottom}};
+    if (content.name_width <= w) {
+      model->name = content.name;
+    } else {
+      model->name = shorten_text(measure, content.name, kNameSize, w);
+    }
+    model->raster_rect.reset();
+  }
+  std::vector<PlacedChip>* chips = model != nullptr ? &model->chips : nullptr;
+  std::size_t chip = 0;
+  float y = kFirstChipsTop;
+  if (!content.named_only) place_chips(state.english, measure, chips, chip, y, content.chips, w);
+  std::size_t lines = 0;
+  if (content.raster) {
+    const gui::Rect raster{{kInset, y + 4.0f}, {kInset + w, y + 4.0f + w / 4.0f}};
+    if (model != nullptr) model->raster_rect = raster;
+    y = raster.max.y;
+  } else {
+    for (const CardContent::Line& from : content.lines) {
+      y += 4.0f;
+      place_chips(state.english, measure, chips, chip, y, from.chips, w);
+      float h = 0.0f;
+      if (from.sample_height) {
+        h = *from.sample_height;
+      } else {
+        const gui::Vec2 message = measure.size(from.message, kMessageSize, !state.english, w);
+        h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
+      }
+      h = std::ceil(h);
+      const gui::Rect rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
+      if (model != nullptr) {
+        if (lines == model->lines.size()) model->lines.emplace_back();
+        SampleLine& line = model->lines[lines];
+        line = from.line;
+        line.rect = rect;
+      }
+      ++lines;
+      y = rect.max.y + 3.0f;
+    }
+  }
+  const float height = y + kInset;
+  if (model != nullptr) {
+    model->chips.resize(chip);
+    model->lines.resize(lines);
+    model->height = height;
+  }
+  return height;
+}
+
+}  // namespace
+
+void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
+              std::vector<Chip> chips, float content_width) {
+  std::vector<CardContent::MeasuredChip> measured;
+  measured.reserve(chips.size());
+  for (Chip& chip : chips) measured.push_back(measured_chip(measure, std::move(chip)));
+  std::size_t at = placed.size();
+  place_chips(english, measure, &placed, at, y, measured, content_width);
 }
 
 void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float& y,
@@ -193,24 +282,21 @@ std::string preview_message(const AppState& state, std::size_t face) {
   return std::string(localized_text(TextKey::LoadingPreview, state.english));
 }
 
-CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family_index,
-                           float card_width) {
-  CardModel model;
-  const float w = content_width_of(card_width);
-  model.name_rect = gui::Rect{{kInset, kNameTop}, {kInset + w, kNameBottom}};
-  float y = kFirstChipsTop;
+CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family_index) {
+  CardContent content;
   if (family_index >= state.library.families.size()) {
-    model.height = y + kInset;
-    return model;
+    content.named_only = true;
+    return content;
   }
   const Family& family = state.library.families[family_index];
   // The name area holds one line: a line feed inside a name would spill onto the chips.
-  std::string name = clean_external_text(family.name);
-  std::replace(name.begin(), name.end(), '\n', ' ');
-  model.name = shorten_text(measure, name, kNameSize, w);
+  content.name = clean_external_text(family.name);
+  std::replace(content.name.begin(), content.name.end(), '\n', ' ');
+  content.name_width =
+      measure.size(content.name, kNameSize, reads_right_to_left(content.name), kNoWrap).x;
   if (family.representative >= state.library.faces.size()) {
-    model.height = y + kInset;
-    return model;
+    content.named_only = true;
+    return content;
   }
   const FaceRecord& representative = state.library.faces[family.representative];
   gui::Context& ctx = measure.ctx();
@@ -218,14 +304,11 @@ CardModel family_card_body(TextMeasure& measure, const AppState& state, std::siz
   const bool shows_samples = std::any_of(family.faces.begin(), family.faces.end(), [&](auto f) {
     return f < state.library.faces.size() && shows_text_samples(state.library.faces[f]);
   });
-  chip_row(state.english, measure, model.chips, y,
-           family_chips(state, family, representative, shows_samples), w);
-
+  for (Chip& chip : family_chips(state, family, representative, shows_samples))
+    content.chips.push_back(measured_chip(measure, std::move(chip)));
   if (!shows_samples) {
-    const gui::Rect raster{{kInset, y + 4.0f}, {kInset + w, y + 4.0f + w / 4.0f}};
-    model.raster_rect = raster;
-    model.height = raster.max.y + kInset;
-    return model;
+    content.raster = true;
+    return content;
   }
 
   const auto [languages, not_in_profile] = line_languages(state, family, representative);
@@ -235,7 +318,8 @@ CardModel family_card_body(TextMeasure& measure, const AppState& state, std::siz
     const LanguageCoverage* row = coverage_row(face, language->code);
     if (!face.cmap_kind.is_unicode() || row == nullptr) continue;
 
-    SampleLine line;
+    CardContent::Line out;
+    SampleLine& line = out.line;
     line.language = language;
     line.grade = row->grade;
     line.missing_count = row->missing.size();
@@ -276,26 +360,36 @@ CardModel family_card_body(TextMeasure& measure, const AppState& state, std::siz
       const std::string text(localized_text(TextKey::NotInYourLanguages, state.english));
       chips.push_back({text, text, gui::palette::kWeakText});
     }
-    y += 4.0f;
-    chip_row(state.english, measure, model.chips, y, std::move(chips), w);
+    for (Chip& chip : chips) out.chips.push_back(measured_chip(measure, std::move(chip)));
 
-    float h = 0.0f;
     if (font) {
       line.font_size =
           script_preview_size(ctx, face, *font, language->script, state.library.sample_size);
-      h = specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
+      out.sample_height =
+          specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
     } else {
       line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
-      const gui::Vec2 message =
-          measure.size(preview_message(state, face_index), kMessageSize, !state.english, w);
-      h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
+      out.message = preview_message(state, face_index);
     }
-    h = std::ceil(h);
-    line.rect = gui::Rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
-    y = line.rect.max.y + 3.0f;
-    model.lines.push_back(std::move(line));
+    content.lines.push_back(std::move(out));
   }
-  model.height = y + kInset;
+  return content;
+}
+
+void place_card(TextMeasure& measure, const AppState& state, const CardContent& content,
+                float card_width, CardModel& model) {
+  place(measure, state, content, card_width, &model);
+}
+
+float card_height(TextMeasure& measure, const AppState& state, const CardContent& content,
+                  float card_width) {
+  return place(measure, state, content, card_width, nullptr);
+}
+
+CardModel family_card_body(TextMeasure& measure, const AppState& state, std::size_t family_index,
+                           float card_width) {
+  CardModel model;
+  place_card(measure, state, card_content(measure, state, family_index), card_width, model);
   return model;
 }
 
@@ -312,7 +406,13 @@ void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_
     return;
   const Family& family = state.library.families[family_index];
   if (family.representative >= state.library.faces.size()) return;
-  const CardModel& model = state.library.card_models[family_index];
+  CardModel& model = state.library.card_models[family_index];
+  if (model.card_width != state.library.card_width &&
+      family_index < state.library.card_contents.size()) {
+    TextMeasure measure(ui.ctx());
+    place_card(measure, state, state.library.card_contents[family_index], state.library.card_width,
+               model);
+  }
   const FaceRecord& representative = state.library.faces[family.representative];
   const FaceId representative_id = representative.id;
   gui::Context& ctx = ui.ctx();

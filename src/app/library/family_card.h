@@ -2,7 +2,9 @@
 
 // The family card: laid out once per rebuild of the rows (family_card_body, which decides its
 // chips, sample lines and height without drawing) and drawn from that model every frame it is
-// in view (family_card).
+// in view (family_card). The layout is two steps: the card's content (its texts chosen and
+// measured) and its placing at a card width, so a new width places the cards again without
+// measuring them.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,18 @@ void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float&
 void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
               std::vector<Chip> chips, float content_width);
 
+// What the card of family `family` shows, measured; reads the state, changes nothing.
+CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family);
+
+// Places `content` at `card_width` into `model`, reusing the storage of the model's texts; the
+// state gives the interface language and the sample size the content was made with.
+void place_card(TextMeasure& measure, const AppState& state, const CardContent& content,
+                float card_width, CardModel& model);
+
+// The height place_card gives, without placing anything.
+float card_height(TextMeasure& measure, const AppState& state, const CardContent& content,
+                  float card_width);
+
 // The laid-out card of family `family` at `card_width`; reads the state, changes nothing.
 CardModel family_card_body(gui::Ui& ui, const AppState& state, std::size_t family,
                            float card_width);
@@ -32,8 +46,9 @@ CardModel family_card_body(TextMeasure& measure, const AppState& state, std::siz
                            float card_width);
 
 // Draws the card of `family` in `rect` (screen coordinates), for grid row `row` and column
-// `column`, and handles its clicks. `ignore_pointer` makes it deaf to the pointer for this
-// frame (the pointer is over the heading pinned above it).
+// `column`, and handles its clicks; places its model first when it was placed at another width.
+// `ignore_pointer` makes it deaf to the pointer for this frame (the pointer is over the heading
+// pinned above it).
 void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_t row,
                  std::size_t column, std::size_t family, bool ignore_pointer = false);
 

@@ -49,16 +49,21 @@ std::optional<std::pair<std::size_t, std::size_t>> refind_focus(
     std::size_t column;
     const std::optional<std::string>* code;
   };
+  // The families whose representative is the focused face, found once: the rows list a family
+  // once per section it is in.
+  std::vector<char> focused(state.library.families.size(), 0);
+  for (std::size_t f = 0; f < state.library.families.size(); ++f) {
+    const std::size_t face = state.library.families[f].representative;
+    focused[f] = face < state.library.faces.size() &&
+                 state.library.faces[face].id == *state.library.focused_face;
+  }
   std::vector<Candidate> candidates;
   for (std::size_t r = 0; r < state.library.grid_rows.size(); ++r) {
     const GridRow::Cards* cards = state.library.grid_rows[r].cards();
     if (cards == nullptr) continue;
     for (std::size_t c = 0; c < cards->families.size(); ++c) {
       const std::size_t f = cards->families[c];
-      if (f >= state.library.families.size()) continue;
-      const std::size_t face = state.library.families[f].representative;
-      if (face < state.library.faces.size() &&
-          state.library.faces[face].id == *state.library.focused_face) {
+      if (f < focused.size() && focused[f] != 0) {
         candidates.push_back({r, c, &cards->section_code});
         break;
       }
@@ -87,8 +92,9 @@ CardInputs card_inputs(const AppState& state) {
 }
 
 // Whether a line of the card shows its face's preview otherwise than when it was laid out.
-bool card_preview_changed(const AppState& state, const CardModel& card) {
-  for (const SampleLine& line : card.lines) {
+bool card_preview_changed(const AppState& state, const CardContent& card) {
+  for (const CardContent::Line& shown : card.lines) {
+    const SampleLine& line = shown.line;
     if (line.face >= state.library.faces.size()) continue;
     if (line_preview_status(state.preview.preview_fonts, state.library.faces[line.face].id) !=
         line.preview_status)
@@ -97,33 +103,49 @@ bool card_preview_changed(const AppState& state, const CardModel& card) {
   return false;
 }
 
-// Every card when what they all depend on changed; otherwise only the cards whose previews
-// changed, which gives the same models as laying them all out again. Returns whether a card's
-// height changed.
+// Every card when what the contents depend on changed. Otherwise, after previews changed
+// (cards_stale), the cards that show them are measured and placed again; and at a new card width
+// every card's height is found again, its placing waiting until it is drawn (family_card). So the
+// rows are those of laying every card out again, at a cost of arithmetic for the cards not drawn.
+// Returns whether a card's height may have changed.
 bool lay_out_cards(gui::Ui& ui, AppState& state) {
+  AppLibrary& library = state.library;
   TextMeasure measure(ui.ctx());
   CardInputs inputs = card_inputs(state);
-  if (state.library.cards_laid_out_for != inputs ||
-      state.library.card_models.size() != state.library.families.size()) {
-    state.library.card_models.clear();
-    state.library.card_models.reserve(state.library.families.size());
-    for (std::size_t f = 0; f < state.library.families.size(); ++f) {
-      state.library.card_models.push_back(
-          family_card_body(measure, state, f, state.library.card_width));
+  const std::size_t families = library.families.size();
+  if (!library.cards_laid_out_for || !library.cards_laid_out_for->same_content(inputs) ||
+      library.card_contents.size() != families || library.card_models.size() != families) {
+    library.card_contents.clear();
+    library.card_contents.reserve(families);
+    library.card_models.clear();
+    library.card_models.resize(families);
+    for (std::size_t f = 0; f < families; ++f) {
+      library.card_contents.push_back(card_content(measure, state, f));
+      place_card(measure, state, library.card_contents[f], library.card_width,
+                 library.card_models[f]);
     }
-    state.library.cards_laid_out_for = std::move(inputs);
-    state.library.cards_stale = false;
+    library.card_contents_made += families;
+    library.cards_laid_out_for = std::move(inputs);
+    library.cards_stale = false;
     return true;
   }
+  const bool new_width = library.cards_laid_out_for->card_width != inputs.card_width;
+  const bool previews = library.cards_stale;
   bool heights = false;
-  for (std::size_t f = 0; f < state.library.card_models.size(); ++f) {
-    CardModel& card = state.library.card_models[f];
-    if (!card_preview_changed(state, card)) continue;
-    CardModel fresh = family_card_body(measure, state, f, state.library.card_width);
-    heights = heights || fresh.height != card.height;
-    card = std::move(fresh);
+  for (std::size_t f = 0; f < families; ++f) {
+    CardModel& card = library.card_models[f];
+    const float height = card.height;
+    if (previews && card_preview_changed(state, library.card_contents[f])) {
+      library.card_contents[f] = card_content(measure, state, f);
+      ++library.card_contents_made;
+      place_card(measure, state, library.card_contents[f], library.card_width, card);
+    } else if (new_width) {
+      card.height = card_height(measure, state, library.card_contents[f], library.card_width);
+    }
+    heights = heights || card.height != height;
   }
-  state.library.cards_stale = false;
+  library.cards_laid_out_for = std::move(inputs);
+  library.cards_stale = false;
   return heights;
 }
 
@@ -135,6 +157,39 @@ void measure_rows(AppState& state) {
     total += row_height(state, row);
     state.library.row_offsets.push_back(total);
   }
+}
+
+// Cuts grid_sections into rows of the grid's width, measures the rows and finds the focused card
+// again, preferring the section it was in.
+void cut_rows(AppState& state) {
+  AppLibrary& library = state.library;
+  std::optional<std::string> remembered;
+  if (library.focused_cell && library.focused_cell->first < library.grid_rows.size()) {
+    if (const GridRow::Cards* cards = library.grid_rows[library.focused_cell->first].cards()) {
+      remembered = cards->section_code;
+    }
+  }
+
+  library.grid_rows.clear();
+  library.row_offsets.clear();
+  const std::size_t width = std::max<std::size_t>(library.grid_columns, 1);
+  for (const LanguageSection& section : library.grid_sections.sections) {
+    if (!library.grid_sections.headings) {
+      push_card_rows(state, section.members, width, std::nullopt);
+      continue;
+    }
+    library.grid_rows.push_back(GridRow{GridRow::Header{section.language, section.members.size()}});
+    if (library.collapsed_sections.contains(section_key(section.language))) continue;
+    std::optional<std::string> code;
+    if (section.language != nullptr) code = std::string(section.language->code);
+    push_card_rows(state, section.members, width, code);
+  }
+
+  measure_rows(state);
+
+  // Without a selected face no card holds the focus: a cell left behind would point at
+  // whatever family now sits there.
+  library.focused_cell = library.focused_face ? refind_focus(state, remembered) : std::nullopt;
 }
 
 }  // namespace
@@ -160,59 +215,40 @@ std::string section_key(const CatalogueLanguage* language) {
 }
 
 void rebuild_library_rows(gui::Ui& ui, AppState& state) {
-  if (state.library.families.empty() && !state.library.faces.empty()) {
-    state.library.families =
-        build_families(state.library.faces, state.library.show_system_private_fonts);
-    ++state.library.library_version;
+  AppLibrary& library = state.library;
+  if (library.families.empty() && !library.faces.empty()) {
+    library.families = build_families(library.faces, library.show_system_private_fonts);
+    ++library.library_version;
   }
-
-  std::optional<std::string> remembered;
-  if (state.library.focused_cell &&
-      state.library.focused_cell->first < state.library.grid_rows.size()) {
-    if (const GridRow::Cards* cards =
-            state.library.grid_rows[state.library.focused_cell->first].cards()) {
-      remembered = cards->section_code;
-    }
-  }
-
-  state.library.grid_rows.clear();
-  state.library.row_offsets.clear();
 
   lay_out_cards(ui, state);
 
   const auto in_view = [&](std::size_t f) {
-    return matches_nav_view(f, state.library.nav_view, state.library.families, state.library.faces,
+    return matches_nav_view(f, library.nav_view, library.families, library.faces,
                             state.profile.entries);
   };
-  std::vector<std::size_t> candidates =
-      run_search_query(state.library.search_index, state.library.search_query,
-                       state.library.faces.size(), state.library.families, in_view);
+  std::vector<std::size_t> candidates = run_search_query(
+      library.search_index, library.search_query, library.faces.size(), library.families, in_view);
   std::erase_if(candidates, [&](std::size_t f) { return !in_view(f); });
 
-  const std::size_t width = std::max<std::size_t>(state.library.grid_columns, 1);
-  if (state.library.sort_az && state.library.nav_view != NavView::ByLanguage) {
-    order_families_az(candidates, state.library.families);
-    push_card_rows(state, candidates, width, std::nullopt);
+  GridSections& shown = library.grid_sections;
+  shown.sections.clear();
+  shown.headings = !library.sort_az || library.nav_view == NavView::ByLanguage;
+  if (shown.headings) {
+    shown.sections =
+        build_language_sections(library.families, library.faces, state.profile.entries, candidates);
   } else {
-    const std::vector<LanguageSection> sections = build_language_sections(
-        state.library.families, state.library.faces, state.profile.entries, candidates);
-    for (const LanguageSection& section : sections) {
-      state.library.grid_rows.push_back(
-          GridRow{GridRow::Header{section.language, section.members.size()}});
-      if (state.library.collapsed_sections.contains(section_key(section.language))) continue;
-      std::optional<std::string> code;
-      if (section.language != nullptr) code = std::string(section.language->code);
-      push_card_rows(state, section.members, width, code);
-    }
+    order_families_az(candidates, library.families);
+    shown.sections.push_back(LanguageSection{std::move(candidates), nullptr});
   }
 
-  measure_rows(state);
+  cut_rows(state);
+  library.rows_dirty = false;
+}
 
-  // Without a selected face no card holds the focus: a cell left behind would point at
-  // whatever family now sits there.
-  state.library.focused_cell =
-      state.library.focused_face ? refind_focus(state, remembered) : std::nullopt;
-  state.library.rows_dirty = false;
+void reflow_library_rows(gui::Ui& ui, AppState& state) {
+  lay_out_cards(ui, state);
+  cut_rows(state);
 }
 
 void section_heading(gui::Ui& ui, AppState& state, const gui::Rect& rect,

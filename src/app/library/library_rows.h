@@ -28,9 +28,14 @@ struct GridMetrics {
 // columns), for any W (a window being resized can give a negative one).
 GridMetrics grid_metrics(float width);
 
-// Rebuilds card_models, grid_rows and row_offsets, finds the focused card again and clears
-// rows_dirty. Card models are laid out again only where something they show changed.
+// Rebuilds card_models, grid_sections, grid_rows and row_offsets, finds the focused card again
+// and clears rows_dirty. Card models are laid out again only where something they show changed.
 void rebuild_library_rows(gui::Ui& ui, AppState& state);
+
+// After a new column count or card width, when nothing else asks for a rebuild: the cards placed
+// at the new width and the kept grid_sections cut into rows again, with their offsets and the
+// focus; the same rows and cards as a rebuild, without searching or measuring a card.
+void reflow_library_rows(gui::Ui& ui, AppState& state);
 
 // After previews changed (cards_stale): lays out again the cards whose lines show a changed
 // preview, and the row offsets when a card's height changed. Clears cards_stale.

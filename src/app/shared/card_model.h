@@ -54,11 +54,40 @@ struct CardModel {
   std::vector<SampleLine> lines;  // top to bottom
   gui::Rect name_rect;
   std::optional<gui::Rect> raster_rect;  // present when no face can show a language
+  // The card's height at the grid's card width. The rest is placed at `card_width`: after the
+  // grid's width changed, a card is placed again when it is drawn (heights alone make the rows).
   float height = 0.0f;
+  float card_width = 0.0f;
+};
+
+// What a card shows before it is placed at a card width: its texts chosen and measured. Nothing
+// here depends on the width, so a new width (the grid narrowed by an opening preview) places
+// the cards again without measuring a text, except those too long for it.
+struct CardContent {
+  // A badge with the size of its whole label on one line.
+  struct MeasuredChip {
+    Chip chip;
+    gui::Vec2 label_size;
+  };
+  struct Line {
+    SampleLine line;  // all but its rectangle
+    std::vector<MeasuredChip> chips;
+    // The sample's height with the font loaded; without it, the line's height is that of
+    // `message` wrapped to the width.
+    std::optional<float> sample_height;
+    std::string message;
+  };
+  std::string name;  // made safe to show, on one line, whole
+  float name_width = 0.0f;
+  bool named_only = false;          // no representative face: the name and nothing below it
+  std::vector<MeasuredChip> chips;  // the family's own
+  bool raster = false;              // no face can show a language: a raster band in place of lines
+  std::vector<Line> lines;
 };
 
 // What every card model depends on besides the previews of its lines: while these stay the
-// same, only the cards whose previews changed are laid out again.
+// same, only the cards whose previews changed are laid out again. All but the card width are
+// what the cards' contents depend on.
 struct CardInputs {
   std::uint64_t library_version = 0;
   std::size_t families = 0;
@@ -69,6 +98,11 @@ struct CardInputs {
   std::uint8_t max_sample_lines = 0;
 
   bool operator==(const CardInputs&) const = default;
+  bool same_content(const CardInputs& other) const {
+    CardInputs at_other_width = *this;
+    at_other_width.card_width = other.card_width;
+    return at_other_width == other;
+  }
 };
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 
-// One row of the family grid: the heading of a language section, or a row of family cards.
+// One row of the family grid: the heading of a language section, or a row of family cards; and
+// the families of the grid before they are cut into rows.
 
 #include <cstddef>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "langs/catalogue.h"
+#include "model/languages.h"
 
 namespace tolvane {
 
@@ -26,6 +28,15 @@ struct GridRow {
 
   const Header* header() const { return std::get_if<Header>(&row); }
   const Cards* cards() const { return std::get_if<Cards>(&row); }
+};
+
+// The families the grid shows, found by the search, the view and the sort, before they are cut
+// into rows of the grid's width: the language sections, each under its heading, or (the A–Z
+// grid) one list without a heading. Kept from the rebuild, so that a new column count cuts them
+// again without searching.
+struct GridSections {
+  std::vector<LanguageSection> sections;
+  bool headings = true;
 };
 
 // Height of a heading row; its heading takes the top 40 px.

@@ -63,15 +63,28 @@ gui::TextFormat font_format(float size) {
 }
 
 gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, float wrap_width) {
+  if (last_ && last_->font_size == font_size && last_->wrap_width == wrap_width &&
+      last_->rtl == rtl && last_->text == text)
+    return last_->size;
   key_.assign(text);
   key_.push_back('\0');
   const float numbers[2] = {font_size, wrap_width};
   key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
   key_.push_back(rtl ? '\1' : '\0');
-  if (const auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
-  const BidiLayout laid = layout_bidi_text(*ctx_, text, rtl, font_format(font_size), wrap_width);
-  const gui::Vec2 value{laid.width, laid.height};
-  sizes_.emplace(key_, value);
+  gui::Vec2 value;
+  if (const auto it = sizes_.find(key_); it != sizes_.end()) {
+    value = it->second;
+  } else {
+    const BidiLayout laid = layout_bidi_text(*ctx_, text, rtl, font_format(font_size), wrap_width);
+    value = gui::Vec2{laid.width, laid.height};
+    sizes_.emplace(key_, value);
+  }
+  if (!last_) last_.emplace();
+  last_->text.assign(text);
+  last_->font_size = font_size;
+  last_->wrap_width = wrap_width;
+  last_->rtl = rtl;
+  last_->size = value;
   return value;
 }
 

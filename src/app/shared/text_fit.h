@@ -3,6 +3,7 @@
 // Texts measured and shortened to a width in the proportional font: the cards, the section
 // headings, the skipped files and the preview's header all shorten with "…" the same way.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,16 @@ class TextMeasure {
   gui::Context* ctx_;
   std::string key_;  // reused for every look-up
   std::unordered_map<std::string, gui::Vec2> sizes_;
+  // The last look-up, answered without making a key: the cards' heights at a new width ask for
+  // the same message over and over.
+  struct Last {
+    std::string text;
+    float font_size = 0.0f;
+    float wrap_width = 0.0f;
+    bool rtl = false;
+    gui::Vec2 size;
+  };
+  std::optional<Last> last_;
 };
 
 // The text on one line in the proportional font at `size` (right to left when it reads so) is

@@ -50,8 +50,11 @@ struct AppLibrary {
   std::set<std::string> collapsed_sections;  // folded section keys
   std::vector<GridRow> grid_rows;
   std::vector<float> row_offsets;                // bottom of each grid row
+  GridSections grid_sections;                    // what grid_rows were cut from
   std::vector<CardModel> card_models;            // one per family
+  std::vector<CardContent> card_contents;        // one per family: card_models placed
   std::optional<CardInputs> cards_laid_out_for;  // what card_models were made from
+  std::uint64_t card_contents_made = 0;          // a count, for tests: a new width makes none
   std::optional<std::pair<std::size_t, std::size_t>> focused_cell;  // grid row, column
   std::optional<FaceId> focused_face;                               // the selected face
   std::uint64_t visible_cards = 0;                                  // cards drawn in this frame

@@ -1,8 +1,10 @@
-// Previews that arrive lay out again only the cards that show them, and a search lays out no
-// card at all; the cards and the rows are those a full rebuild gives.
+// Previews that arrive lay out again only the cards that show them, a search lays out no card at
+// all, and a new width (the preview opening) measures no card again; the cards and the rows are
+// those a full rebuild gives.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +60,9 @@ void expect_same_cards(const CardModel& a, const CardModel& b, const std::string
   }
 }
 
-// The cards and row offsets a full rebuild gives now, compared with those the window keeps.
-void expect_full_rebuild_result(LibraryWindow& w) {
+// The cards and row offsets a full rebuild gives now, compared with those the window keeps:
+// every card's height, and the whole card of the families named (of all, when none are named).
+void expect_full_rebuild_result(LibraryWindow& w, const std::vector<std::string>& whole = {}) {
   std::vector<CardModel> fresh;
   w.runner.run_frame([&](gui::Context& ctx) {
     gui::central_panel(ctx, [&](gui::Ui& ui) {
@@ -68,8 +71,12 @@ void expect_full_rebuild_result(LibraryWindow& w) {
     });
   });
   ASSERT_EQ(w.state.library.card_models.size(), fresh.size());
-  for (std::size_t f = 0; f < fresh.size(); ++f)
-    expect_same_cards(w.state.library.card_models[f], fresh[f], w.state.library.families[f].name);
+  for (std::size_t f = 0; f < fresh.size(); ++f) {
+    const std::string& name = w.state.library.families[f].name;
+    EXPECT_EQ(w.state.library.card_models[f].height, fresh[f].height) << name;
+    if (whole.empty() || std::find(whole.begin(), whole.end(), name) != whole.end())
+      expect_same_cards(w.state.library.card_models[f], fresh[f], name);
+  }
   float total = 0.0f;
   for (std::size_t r = 0; r < w.state.library.grid_rows.size(); ++r) {
     const GridRow::Cards* cards = w.state.library.grid_rows[r].cards();
@@ -145,6 +152,45 @@ TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
     EXPECT_TRUE(laid_out_again()) << c.name;
   }
   expect_full_rebuild_result(w);
+}
+
+TEST(CardRefresh, OpeningAPreviewMeasuresNoCardAgain) {
+  LibraryWindow w;
+  w.load({"en", "ar"}, library());
+  ASSERT_EQ(w.state.library.grid_columns, 3u);
+  const std::uint64_t measured = w.state.library.card_contents_made;
+
+  // A double click on a card: the preview panel narrows the grid to one column.
+  const gui::AccessNode* delta = w.node(gui::Role::Button, "Delta Mono");
+  ASSERT_NE(delta, nullptr);
+  const gui::Vec2 at = delta->rect.center();
+  w.runner.click(at);
+  w.frame();
+  w.runner.click(at);
+  w.frames(2);
+  ASSERT_TRUE(w.state.preview.preview.has_value());
+  ASSERT_NE(w.node(gui::Role::Button, "Close"), nullptr);
+  EXPECT_EQ(w.state.library.grid_columns, 1u);
+  EXPECT_EQ(w.state.library.card_contents_made, measured);
+
+  // What is drawn, the rows and the focus are those of a rebuild.
+  const std::vector<std::string> drawn = w.cards();
+  EXPECT_FALSE(drawn.empty());
+  const std::vector<std::string> rows = w.rows();
+  const auto focus = w.state.library.focused_cell;
+  EXPECT_TRUE(focus.has_value());
+  expect_full_rebuild_result(w, drawn);
+  w.state.library.rows_dirty = true;
+  w.frame();
+  EXPECT_EQ(w.rows(), rows);
+  EXPECT_EQ(w.state.library.focused_cell, focus);
+
+  // Escape closes it: three columns again, and still no card measured.
+  w.press(gui::Key::Escape);
+  w.frame();
+  EXPECT_EQ(w.state.library.grid_columns, 3u);
+  EXPECT_EQ(w.state.library.card_contents_made, measured);
+  expect_full_rebuild_result(w, w.cards());
 }
 
 }  // namespace
