@@ -188,7 +188,9 @@ TEST(Licences, DocumentAreaFillsTheWindow) {
     const auto window = find_node(w, Role::Window, title);
     const auto area = find_node(w, Role::ScrollArea, "wexo_licences_documents");
     ASSERT_TRUE(window && area) << what;
-    if (c.grip != 0.0f) EXPECT_NE(window->rect.height(), before->rect.height()) << what;
+    if (c.grip != 0.0f) {
+      EXPECT_NE(window->rect.height(), before->rect.height()) << what;
+    }
     EXPECT_NEAR(area->rect.max.y, window->rect.max.y - 12.0f, 1.0f) << what;
     EXPECT_GT(area->rect.height(), 120.0f) << what;
   }
