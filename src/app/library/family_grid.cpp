@@ -19,13 +19,17 @@ float row_top(const std::vector<float>& offsets, std::size_t row) {
   return row == 0 || row > offsets.size() ? 0.0f : offsets[row - 1];
 }
 
-// The band of the focused row: from the bottom of the row before it to its own bottom.
+// The band of the focused row: from the bottom of the row before it to its own bottom. Under
+// section headings it reaches a heading's height higher, so that the heading pinned at the top
+// of the view does not cover the top of the card brought up to it.
 std::pair<float, float> focused_band(const AppState& state) {
   const std::size_t row = state.library.focused_cell->first;
   const std::vector<float>& offsets = state.library.row_offsets;
   const float top = row == 0 || row - 1 >= offsets.size() ? 0.0f : offsets[row - 1];
   const float bottom = row < offsets.size() ? offsets[row] : top;
-  return {top, bottom};
+  const std::vector<GridRow>& rows = state.library.grid_rows;
+  const bool headings = !rows.empty() && rows.front().header() != nullptr;
+  return {headings ? std::max(top - kHeadingHeight, 0.0f) : top, bottom};
 }
 
 // The heading kept at the top of the view: the nearest heading row at or before the first row

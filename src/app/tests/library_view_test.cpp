@@ -369,6 +369,36 @@ TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
   EXPECT_FALSE(w.state.library.focused_face.has_value());  // the card beneath was not clicked
 }
 
+TEST(PinnedHeading, ASelectedCardComesIntoViewBelowIt) {
+  // The card was brought to the top of the view, where the pinned heading covered its name.
+  LibraryWindow w({1280.0f, 600.0f});
+  std::vector<FaceRecord> faces;
+  for (int i = 0; i < 24; ++i) {
+    faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
+                                            static_cast<std::uint8_t>(10 + i)),
+                             {{"en"}}));
+  }
+  w.load({"en"}, faces);
+  const std::string en = "\u25BE  English · الإنجليزية — 24 families";
+  for (const gui::Key key : {gui::Key::Right, gui::Key::Down, gui::Key::Down}) w.press(key);
+  ASSERT_EQ(w.state.library.focused_face, w.representative("Family 107"));  // the third row
+  w.runner.move_pointer({700.0f, 400.0f});
+  w.runner.push_event(gui::Event::scroll({0.0f, -2000.0f}));
+  w.frames(3);
+  ASSERT_EQ(w.node(gui::Role::Button, "Family 106"), nullptr);  // scrolled out of view, above
+  w.press(gui::Key::Left);
+  w.frames(2);
+  ASSERT_EQ(w.state.library.focused_face, w.representative("Family 106"));
+  const gui::AccessNode* card = w.node(gui::Role::Button, "Family 106");
+  const gui::AccessNode* pinned = nullptr;
+  for (const gui::AccessNode& n : w.log()) {
+    if (n.role == gui::Role::Button && n.label == en) pinned = &n;
+  }
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(pinned, nullptr);
+  EXPECT_GE(card->rect.min.y, pinned->rect.max.y - 0.5f);
+}
+
 TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
   // A mark in a card model shows whether the rows were laid out again.
   const auto rebuilt_at = [&](float screen_width) {
