@@ -63,9 +63,9 @@ gui::TextFormat font_format(float size) {
 }
 
 gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, float wrap_width) {
-  if (last_ && last_->font_size == font_size && last_->wrap_width == wrap_width &&
-      last_->rtl == rtl && last_->text == text)
-    return last_->size;
+  if (last_.known && last_.font_size == font_size && last_.wrap_width == wrap_width &&
+      last_.rtl == rtl && last_.text == text)
+    return last_.size;
   key_.assign(text);
   key_.push_back('\0');
   const float numbers[2] = {font_size, wrap_width};
@@ -79,12 +79,12 @@ gui::Vec2 TextMeasure::size(std::string_view text, float font_size, bool rtl, fl
     value = gui::Vec2{laid.width, laid.height};
     sizes_.emplace(key_, value);
   }
-  if (!last_) last_.emplace();
-  last_->text.assign(text);
-  last_->font_size = font_size;
-  last_->wrap_width = wrap_width;
-  last_->rtl = rtl;
-  last_->size = value;
+  last_.known = true;
+  last_.text.assign(text);
+  last_.font_size = font_size;
+  last_.wrap_width = wrap_width;
+  last_.rtl = rtl;
+  last_.size = value;
   return value;
 }
 

@@ -3,7 +3,6 @@
 // Texts measured and shortened to a width in the proportional font: the cards, the section
 // headings, the skipped files and the preview's header all shorten with "…" the same way.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,13 +33,14 @@ class TextMeasure {
   // The last look-up, answered without making a key: the cards' heights at a new width ask for
   // the same message over and over.
   struct Last {
+    bool known = false;
     std::string text;
     float font_size = 0.0f;
     float wrap_width = 0.0f;
     bool rtl = false;
     gui::Vec2 size;
   };
-  std::optional<Last> last_;
+  Last last_;
 };
 
 // The text on one line in the proportional font at `size` (right to left when it reads so) is
