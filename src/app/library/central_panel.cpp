@@ -112,19 +112,14 @@ void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context
       },
       [&](gui::Ui& row) {
         const gui::Response buttons = row.scope([&](gui::Ui& scoped) {
-          if (bidi_button(
-                  scoped, localized_text(TextKey::ByLanguage, english), rtl,
-                  state.library.sort_az ? BidiButtonKind::Unselected : BidiButtonKind::Selected)
-                  .clicked) {
-            state.library.sort_az = false;
-            state.library.rows_dirty = true;
-          }
-          if (bidi_button(
-                  scoped, localized_text(TextKey::AToZ, english), rtl,
-                  state.library.sort_az ? BidiButtonKind::Selected : BidiButtonKind::Unselected)
-                  .clicked) {
-            state.library.sort_az = true;
-            state.library.rows_dirty = true;
+          for (const bool az : {false, true}) {
+            const TextKey label = az ? TextKey::AToZ : TextKey::ByLanguage;
+            const BidiButtonKind kind =
+                state.library.sort_az == az ? BidiButtonKind::Selected : BidiButtonKind::Unselected;
+            if (bidi_button(scoped, localized_text(label, english), rtl, kind).clicked) {
+              state.library.sort_az = az;
+              state.library.rows_dirty = true;
+            }
           }
         });
         return buttons.rect.width();
