@@ -123,6 +123,10 @@ void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
   }
 
   if (pinned) {
+    // The clip reaches up to a whole pixel above the view, and the heading's corners are round:
+    // what scrolls under the heading would show there as a line of dots.
+    const gui::Rect under{{pinned_screen->min.x, content.clip_rect().min.y}, pinned_screen->max};
+    content.painter().rect_filled(under, 0.0f, gui::palette::kCentralBackground);
     const GridRow::Header* header = state.library.grid_rows[pinned->row].header();
     section_heading(content, state, *pinned_screen, header->language, header->count, pinned->row,
                     true, HeadingInput{false, &folded_this_frame});
