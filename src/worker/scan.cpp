@@ -313,11 +313,9 @@ class Run {
     lent_ = std::vector<FaceRecord>();
   }
 
-  // Whether the final library is lent_ as it stands: every entry of the new cache that has
-  // faces lent them, in their order, all of lent_ was lent by such entries, and no two of them
-  // share a FaceId.
+  // Whether the final library holds the snapshot's faces: every entry of the new cache that has
+  // faces lent them, in their order, and all of lent_ was lent by such entries.
   bool lent_is_final() const {
-    if (!lent_distinct_) return false;
     std::size_t next = 0;
     for (const auto& [path, entry] : fresh_.files) {
       if (!entry.faces.empty()) return false;
@@ -511,7 +509,9 @@ class Run {
     std::vector<FaceRecord> faces;
     const bool unchanged = snapshot_sent_ && lent_is_final();
     if (unchanged) {
-      faces = std::move(lent_);
+      // Copies of a font keep only their first path's faces, as in the snapshot.
+      faces = lent_distinct_ ? std::move(lent_)
+                             : unique_faces<true>(fresh_.files, faces_of_entry(), kEveryEntry);
     } else {
       give_back_lent_faces();
       faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);

@@ -190,22 +190,31 @@ TEST(ScanWorker, WarmRunSendsTheSnapshotFirstAndDoesNotRewriteTheCache) {
 }
 
 TEST(ScanWorker, OnlyAWarmRunOverAnUnchangedLibrarySaysItsFinalLibraryIsUnchanged) {
-  ScanSetup s;
-  add_font(s.fonts / "a.ttf", "Alpha");
-  add_font(s.fonts / "b.ttf", "Beta");
-  const auto final_of = [](const std::vector<WorkerMessage>& m) {
-    return std::get<FaceLibrary>(m.back());
-  };
-  EXPECT_FALSE(final_of(s.run()).unchanged);  // cold: no snapshot
-  const auto warm = s.run();
-  EXPECT_FALSE(std::get<FaceLibrary>(warm[2]).unchanged);  // the snapshot itself
-  EXPECT_TRUE(final_of(warm).unchanged);
-  EXPECT_EQ(final_of(warm).faces, std::get<FaceLibrary>(warm[2]).faces);
-  add_font(s.fonts / "c.ttf", "Gamma");  // a new file
-  EXPECT_FALSE(final_of(s.run()).unchanged);
-  fs::remove(s.fonts / "c.ttf");  // a cached file gone
-  EXPECT_FALSE(final_of(s.run()).unchanged);
-  EXPECT_TRUE(final_of(s.run()).unchanged);
+  // A copy of a font in a second folder, which the snapshot and the final library both show
+  // once, kept every warm start "changed".
+  for (const bool copy : {false, true}) {
+    ScanSetup s;
+    add_font(s.fonts / "a.ttf", "Alpha");
+    add_font(s.fonts / "b.ttf", "Beta");
+    if (copy) {
+      add_font(s.dir / "more/b.ttf", "Beta");
+      s.extra_font_dirs = (s.dir / "more").string();
+    }
+    const auto final_of = [](const std::vector<WorkerMessage>& m) {
+      return std::get<FaceLibrary>(m.back());
+    };
+    EXPECT_FALSE(final_of(s.run()).unchanged) << copy;  // cold: no snapshot
+    const auto warm = s.run();
+    EXPECT_FALSE(std::get<FaceLibrary>(warm[2]).unchanged) << copy;  // the snapshot itself
+    EXPECT_TRUE(final_of(warm).unchanged) << copy;
+    EXPECT_EQ(final_of(warm).faces, std::get<FaceLibrary>(warm[2]).faces) << copy;
+    EXPECT_EQ(final_of(warm).faces.size(), 2u) << copy;
+    add_font(s.fonts / "c.ttf", "Gamma");  // a new file
+    EXPECT_FALSE(final_of(s.run()).unchanged) << copy;
+    fs::remove(s.fonts / "c.ttf");  // a cached file gone
+    EXPECT_FALSE(final_of(s.run()).unchanged) << copy;
+    EXPECT_TRUE(final_of(s.run()).unchanged) << copy;
+  }
 }
 
 TEST(ScanWorker, AFontBackBeforeItsIndexingIsInTheWindowsLibrary) {
