@@ -33,7 +33,7 @@ bool consume_plain_key(gui::Context& ctx, gui::Key key) {
 void keyboard_navigation(AppState& state, gui::Context& ctx) {
   // The notice sits over the grid: Enter is meant for its OK button, not for a preview behind it.
   if (state.preview.preview || state.windows.preferences_open || state.windows.about_open ||
-      state.windows.licences_open || state.notice || search_has_focus(ctx)) {
+      state.windows.licences_open || state.notice_pending() || search_has_focus(ctx)) {
     return;
   }
   const auto has_cards = [](const GridRow& row) {

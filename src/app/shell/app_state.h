@@ -82,7 +82,6 @@ struct AppScan {
   std::uint64_t scan_processed = 0;
   std::uint64_t scan_total = 0;
   std::uint64_t scan_skipped = 0;
-  std::optional<ScanLimitReport> scan_limits;  // of the last final library that reached a limit
   bool startup_data_ready = false;  // the first StartupData or ScanFailed has arrived
   bool scanning = true;             // an index thread is running
 
@@ -128,7 +127,9 @@ struct AppState {
 
   Profile profile;                    // replaced by the first StartupData, edited by Preferences
   bool english = true;                // the interface language; English at every start, never saved
-  std::optional<std::string> notice;  // the one pending notice
+  std::optional<std::string> notice;  // the one pending notice of a fault
+  // A limit the scan reached, told once no notice of a fault is pending.
+  std::optional<ScanLimitReport> limit_notice;
 
   // Where the window reads time and the environment (Rescan and re-detection use the same),
   // and writes its standard-error lines.
@@ -139,6 +140,7 @@ struct AppState {
   FrameHook end_of_frame;  // none unless the program set one up
 
   MonoTime now() const { return clock->now(); }
+  bool notice_pending() const { return notice || limit_notice; }
 };
 
 // The outside world of the window: production values by default, fixed ones in tests.

@@ -94,19 +94,16 @@ void take_startup_data(AppState& state, StartupData data) {
 }
 
 // A limit alone is news only when the library changed since it was last shown: over an
-// unchanged library it would greet every start. It never hides a pending fault, which needs the
-// user more.
+// unchanged library it would greet every start. It waits behind a pending fault, which needs
+// the user more.
 void take_library_warning(AppState& state, FaceLibrary& library) {
   if (!library.warning) return;
   const bool limit_only = library.limits && *library.warning == kScanLimitWarning;
   if (!limit_only) {
     state.notice = std::move(library.warning);
-    return;
+  } else if (!library.unchanged) {
+    state.limit_notice = library.limits;
   }
-  if (library.unchanged) return;
-  if (state.notice && *state.notice != kScanLimitWarning) return;
-  state.scan.scan_limits = library.limits;
-  state.notice = std::move(library.warning);
 }
 
 void take_face_library(AppState& state, FaceLibrary library) {
@@ -381,11 +378,17 @@ void update_frame(AppState& state, gui::Context& ctx) {
   draw_panels(state, ctx, focus_search);
   draw_windows(state, ctx);
 
-  if (state.notice) {
+  if (state.notice_pending()) {
     const std::string_view title = localized_text(TextKey::Notice, state.english);
-    const std::string message =
-        notice_message(*state.notice, state.english, state.scan.scan_limits);
-    if (notice_modal(ctx, state.english, title, message)) state.notice.reset();
+    const std::string message = notice_message(state.notice ? *state.notice : kScanLimitWarning,
+                                               state.english, state.limit_notice);
+    if (notice_modal(ctx, state.english, title, message)) {
+      if (state.notice) {
+        state.notice.reset();
+      } else {
+        state.limit_notice.reset();
+      }
+    }
   }
 
   sync_preview_fonts(state.preview.preview_fonts, ctx);

@@ -394,21 +394,26 @@ TEST(Notice, FollowsTheInterfaceLanguage) {
 struct OverTheFileLimit {
   testing::TempDir dir;
   std::filesystem::path fonts = dir / "fonts";
+  std::filesystem::path more = dir / "more";
   std::filesystem::path data = dir / "data";
 
   OverTheFileLimit() {
     std::filesystem::create_directories(dir / "home");
     std::filesystem::create_directories(fonts / "many");
-    // Found first: the root is listed before its folder.
+    std::filesystem::create_directories(more);
+    // Found first: the root is listed before its folder, and the folder of AMBREL_FONT_DIRS
+    // before the system's; the library shows the copy as the same face.
     const auto bytes = testing::build_sfnt(testing::minimal_font_tables());
     testing::write_file(fonts / "a.ttf", std::string(bytes.begin(), bytes.end()));
-    for (int i = 0; i < 20'005; ++i)
+    testing::write_file(more / "a.ttf", std::string(bytes.begin(), bytes.end()));
+    for (int i = 0; i < 20'004; ++i)
       testing::write_file(fonts / "many" / (std::to_string(i) + ".ttf"), "");
   }
 
   std::unique_ptr<Window> start() const {
     ScanOptions options;
-    options.env = Environment::with({{"HOME", (dir / "home").string()}});
+    options.env = Environment::with(
+        {{"HOME", (dir / "home").string()}, {"AMBREL_FONT_DIRS", more.string()}});
     options.system_fonts = fonts;
     auto rx = spawn_scan_worker(RepaintHandle{}, data, options);
     auto w = std::make_unique<Window>();
@@ -445,12 +450,48 @@ TEST(Notice, ALibraryOverTheFileLimitIsToldSoOnceNotAtEveryStart) {
                   "المكتبة."),
               nullptr);
   }
-  // The next start over the same library: the same files are left out and listed, unannounced.
+  // The next starts over the same library: the same files are left out and listed,
+  // unannounced.
+  for (int start = 2; start <= 3; ++start) {
+    const auto w = library.start();
+    EXPECT_EQ(w->state.library.faces.size(), 1u) << start;
+    EXPECT_GE(w->state.scan.skipped_files.size(), 6u) << start;
+    EXPECT_FALSE(w->state.notice_pending()) << start;
+    EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr) << start;
+  }
+}
+
+TEST(Notice, ALimitWaitsBehindTheNoticeOfAFaultAndFollowsItsOk) {
+  // The limit notice was dropped for good when the data folder's notice was up first.
+  const OverTheFileLimit library;
+  std::filesystem::create_directories(library.data);
+  testing::write_file(library.data / "profile.json", "{not json");
   const auto w = library.start();
-  EXPECT_EQ(w->state.library.faces.size(), 1u);
-  EXPECT_GE(w->state.scan.skipped_files.size(), 6u);
-  EXPECT_FALSE(w->state.notice.has_value());
-  EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
+  const auto shown = [&](std::string_view text) {
+    return w->ctx().find_access(gui::Role::Label, text) != nullptr;
+  };
+  const std::string_view fault = localized_text(TextKey::ReadOrSaveFailed, true);
+  const std::string limit =
+      "Tolvane Font reads up to 20,000 font files in one scan, and your font folders hold more. "
+      "6 font files were left out. They are listed among the files that cannot be previewed, "
+      "above the library.";
+  ASSERT_TRUE(shown(fault));
+  EXPECT_FALSE(shown(limit));
+  for (const std::string_view now : {std::string_view(limit), std::string_view()}) {
+    const gui::AccessNode* ok =
+        w->ctx().find_access(gui::Role::Button, localized_text(TextKey::Ok, true));
+    ASSERT_NE(ok, nullptr);
+    w->runner.click(ok->rect.center());
+    w->frame();
+    w->frame();
+    EXPECT_FALSE(shown(fault));
+    if (now.empty()) {
+      EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
+    } else {
+      EXPECT_TRUE(shown(now));
+    }
+  }
+  EXPECT_FALSE(w->state.notice_pending());
 }
 
 TEST(Notice, ALimitNamesWhatItLeftOutAndAFaultKeepsTheGenericText) {
@@ -484,6 +525,7 @@ TEST(Notice, ALimitNamesWhatItLeftOutAndAFaultKeepsTheGenericText) {
   w.send(std::move(limited));
   w.frame();
   EXPECT_EQ(w.state.notice, "failed");
+  EXPECT_EQ(w.state.limit_notice, one);  // waiting behind it
   w.state.notice.reset();
   FaceLibrary fault = library({}, 1, joined);
   fault.limits = one;

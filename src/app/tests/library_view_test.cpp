@@ -257,11 +257,19 @@ TEST_F(Library, KeyboardNavigationThroughTheRows) {
 
 TEST_F(Library, KeysDoNothingWhileANoticeIsShown) {
   view(NavView::AllFonts, true);
-  w.state.notice = "Something failed";
-  w.press(gui::Key::Right);
-  w.press(gui::Key::Enter);
-  EXPECT_FALSE(w.state.library.focused_cell.has_value());
-  EXPECT_FALSE(w.state.preview.preview.has_value());
+  for (const bool limit : {false, true}) {
+    if (limit) {
+      w.state.limit_notice = ScanLimitReport{{.font_files = true}, 3, 0};
+    } else {
+      w.state.notice = "Something failed";
+    }
+    w.press(gui::Key::Right);
+    w.press(gui::Key::Enter);
+    EXPECT_FALSE(w.state.library.focused_cell.has_value()) << limit;
+    EXPECT_FALSE(w.state.preview.preview.has_value()) << limit;
+    w.state.notice.reset();
+    w.state.limit_notice.reset();
+  }
 }
 
 TEST_F(Library, ArrowsFollowTheReadingDirectionInArabic) {
