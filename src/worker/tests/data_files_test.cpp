@@ -1,5 +1,6 @@
 #include "worker/data_files.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,12 +9,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "test_support/temp_dir.h"
+
+// flock(2) as a file system of a network home gives it, for the tests that set it up: locks
+// not supported at all (ENOLCK), or an exclusive lock refused to a descriptor that is not open
+// for writing (NFS, CIFS). Every other time, and for every other test, the system's own.
+namespace {
+enum class FlockWorld : int { Local, NoLocks, WritersOnly };
+std::atomic<FlockWorld> g_flock_world{FlockWorld::Local};
+}  // namespace
+
+extern "C" int flock(int fd, int operation) noexcept {
+  const FlockWorld world = g_flock_world.load();
+  if (world == FlockWorld::NoLocks) {
+    errno = ENOLCK;
+    return -1;
+  }
+  if (world == FlockWorld::WritersOnly && (operation & LOCK_EX) != 0 &&
+      (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  using Flock = int (*)(int, int);
+  static const auto system_flock = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+  return system_flock(fd, operation);
+}
 
 namespace tolvane {
 namespace {
@@ -216,6 +243,43 @@ TEST(StalePendingFiles, ASaveInProgressSurvivesTheCleanUpAtAnyAge) {
   ::close(writer);  // the writer is gone: a leftover now
   EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 1u);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
+  // A day-old leftover stayed for ever where the clean-up could not lock it: on a network home
+  // that locks only for writers, or has no locks at all.
+  for (const FlockWorld world : {FlockWorld::NoLocks, FlockWorld::WritersOnly}) {
+    TempDir dir;
+    const auto now = std::chrono::system_clock::now();
+    const auto leftover = dir / pending_file_name("font-index.json", 999999, 0);
+    const auto recent = dir / pending_file_name("profile.json", ::getpid(), 0);
+    write_aged(leftover, now, std::chrono::hours(24));
+    write_aged(recent, now, std::chrono::minutes(2));
+    g_flock_world = world;
+    const std::size_t removed = remove_stale_pending_files(dir.path(), now);
+    // A save there still writes its file, lock or none.
+    const bool saved = write_atomically(dir / "preferences.json", "{}").has_value();
+    g_flock_world = FlockWorld::Local;
+    const int w = static_cast<int>(world);
+    EXPECT_EQ(removed, 1u) << w;
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << w;
+    EXPECT_TRUE(std::filesystem::exists(recent)) << w;  // a running process's, and recent
+    EXPECT_TRUE(saved) << w;
+    EXPECT_EQ(read_file(dir / "preferences.json"), "{}") << w;
+  }
+  // Where only writers lock, a save in progress is still told by its lock.
+  TempDir dir;
+  const auto now = std::chrono::system_clock::now();
+  const auto path = dir / pending_file_name("font-index.json", ended_process_id(), 0);
+  write_aged(path, now, std::chrono::hours(24));
+  const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  g_flock_world = FlockWorld::WritersOnly;
+  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 0u);
+  g_flock_world = FlockWorld::Local;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  ::close(writer);
 }
 
 TEST(WriteAtomically, HoldsItsTemporaryLockedUntilTheRename) {
