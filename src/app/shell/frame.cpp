@@ -32,15 +32,17 @@ constexpr float kCentralMargin = 18.0f;
 // list takes what the other controls leave, so the window cannot take its height from them.
 constexpr float kPreferencesHeight = 600.0f;
 
-// Characters that would act on a terminal or on the line's reading order.
+// Characters that would act on a terminal, on the line's reading order (every Bidi_Control
+// character) or on where a reader splits lines (the Unicode line and paragraph separators).
 bool acts_on_terminal_or_order(char32_t c) {
-  return c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+  return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // A file name for a trace line: escaped as the audit's JSON escapes it, and DEL, the C1
-// controls (the 8-bit CSI among them) and the bidirectional controls as \uXXXX likewise, so a
-// name can neither drive a terminal, split the line nor make it read backwards.
+// controls (the 8-bit CSI among them), the bidirectional controls and the line separators as
+// \uXXXX likewise, so a name can neither drive a terminal, split the line nor make it read
+// backwards.
 std::string trace_escaped(std::string_view text) {
   const std::string json_escaped = json::escaped(to_valid_utf8_lossy(text));
   std::string out;

@@ -412,8 +412,8 @@ struct OverTheFileLimit {
 
   std::unique_ptr<Window> start() const {
     ScanOptions options;
-    options.env = Environment::with(
-        {{"HOME", (dir / "home").string()}, {"AMBREL_FONT_DIRS", more.string()}});
+    options.env =
+        Environment::with({{"HOME", (dir / "home").string()}, {"AMBREL_FONT_DIRS", more.string()}});
     options.system_fonts = fonts;
     auto rx = spawn_scan_worker(RepaintHandle{}, data, options);
     auto w = std::make_unique<Window>();
@@ -632,15 +632,23 @@ TEST(StartupTrace, SkippedLinesEscapeDelC1AndBidirectionalControls) {
       {SkipReason::invalid_font(), "/fonts/del\x7f csi\u009b2J rlo\u202Efdp.ttf", 4});
   skipped.files.push_back({SkipReason::of(SkipReason::Kind::FolderTooDeep),
                            "/fonts/\u2066isolate\u2069 \u202Aembed\u202C \u00A0kept", 0});
+  // The marks that are bidirectional controls too, and the separators on which a reader may
+  // split the line in two, went into it raw.
+  skipped.files.push_back({SkipReason::invalid_font(),
+                           "/fonts/alm\u061C lrm\u200E rlm\u200F ls\u2028AMBREL_X ps\u2029.ttf",
+                           6});
   w.send(std::move(skipped));
   w.frame();
-  ASSERT_EQ(w.lines.size(), 3u);
+  ASSERT_EQ(w.lines.size(), 4u);
   EXPECT_EQ(w.lines[1],
             "AMBREL_SKIPPED file=/fonts/del\\u007f csi\\u009b2J rlo\\u202efdp.ttf bytes=4 "
             "reason=InvalidFont");
   EXPECT_EQ(w.lines[2],
             "AMBREL_SKIPPED file=/fonts/\\u2066isolate\\u2069 \\u202aembed\\u202c "
             "\u00A0kept bytes=0 reason=FolderTooDeep");
+  EXPECT_EQ(w.lines[3],
+            "AMBREL_SKIPPED file=/fonts/alm\\u061c lrm\\u200e rlm\\u200f ls\\u2028AMBREL_X "
+            "ps\\u2029.ttf bytes=6 reason=InvalidFont");
 }
 
 TEST(StartupTrace, WithoutFontsNoLibraryLineAndInteractiveWhenTheScanEnds) {
