@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "audit_fixtures.h"
 #include "gui/headless.h"
 #include "langs/catalogue.h"
+#include "test_support/unprivileged.h"
 
 namespace tolvane {
 namespace {
@@ -146,13 +148,22 @@ TEST(FontAudit, SeventyProblemsKeepTheFirstSixtyFourIssues) {
 }
 
 TEST(FontAudit, UnreadableFileIsAReadFailure) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // Run as an unprivileged user: root, as CI runs, reads every file.
   TempDir dir;
   testing::write_font(dir / "locked.ttf", testing::latin_face());
-  std::filesystem::permissions(dir / "locked.ttf", std::filesystem::perms::none);
-  const AuditReport r = audit_ok(dir.path());
-  EXPECT_EQ(r.read_failures, 1u);
-  EXPECT_THAT(reasons_of(r), ::testing::ElementsAre("Cannot read font: Permission denied"));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const auto seen = testing::run_unprivileged(dir.path(), [&] {
+    if (::chmod((dir / "locked.ttf").c_str(), 0) != 0) return std::string("chmod failed");
+    AuditOptions options;
+    options.workers = 1;
+    const auto r = run_font_audit(dir.path(), options);
+    if (!r) return r.error();
+    std::string out = fmt::format("read_failures={}", r->read_failures);
+    for (const std::string& reason : reasons_of(*r)) out += "; " + reason;
+    return out;
+  });
+  ASSERT_TRUE(seen.has_value()) << "the unprivileged run did not finish";
+  EXPECT_EQ(*seen, "read_failures=1; Cannot read font: Permission denied");
 }
 
 TEST(FontAudit, CollectionIssuesCarryTheirFaceIndices) {

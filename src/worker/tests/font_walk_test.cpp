@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "test_support/temp_dir.h"
-#include "unprivileged.h"
+#include "test_support/unprivileged.h"
 #include "worker/audit_walk.h"
 #include "worker/font_cache.h"
 

@@ -16,7 +16,7 @@
 #include "fontindex/font_file.h"
 #include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
-#include "unprivileged.h"
+#include "test_support/unprivileged.h"
 
 namespace tolvane {
 namespace {
