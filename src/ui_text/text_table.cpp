@@ -290,11 +290,11 @@ struct LimitSentence {
 // In the order of ScanLimitText.
 constexpr LimitSentence kLimitSentences[] = {
     {"Tolvane Font reads up to 20,000 font files in one scan, and your font folders hold more.",
-     "يقرأ Tolvane Font حتى ٢٠٬٠٠٠ ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من ذلك."},
+     "يقرأ Tolvane Font حتى 20,000 ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من ذلك."},
     {"Your font folders hold more folders or items than one scan can look through.",
      "تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور عليه."},
     {"Folders nested more than 32 levels deep inside a font folder are not searched.",
-     "لا يُبحث في المجلدات المتداخلة على عمق يتجاوز ٣٢ مستوى داخل مجلد الخطوط."},
+     "لا يُبحث في المجلدات المتداخلة على عمق يتجاوز 32 مستوى داخل مجلد الخطوط."},
     {"The scan reached its two-minute time limit before it could read every font.",
      "بلغ الفحص حدّه الزمني، دقيقتين، قبل أن يتمكّن من قراءة كل الخطوط."},
     {"The font cache reached its size limit, so some fonts could not be added.",

@@ -149,7 +149,7 @@ std::vector<SkippedFile> merge_skipped_files(std::vector<SkippedFile> cached,
 SkipReason reason_of(const WalkError& error) {
   switch (error.kind) {
     case WalkError::Kind::TooDeep: return SkipReason::of(SkipReason::Kind::FolderTooDeep);
-    case WalkError::Kind::FolderLimit: return SkipReason::left_out();
+    case WalkError::Kind::FolderLimit: return SkipReason::left_out(SkipReason::Limit::Folders);
     case WalkError::Kind::Unreadable: break;
   }
   return SkipReason::of(error.folder ? SkipReason::Kind::UnreadableFolder
@@ -342,7 +342,8 @@ class Run {
       not_cached_.push_back({reason_of(error), std::move(error.path), 0});
     }
     for (std::filesystem::path& path : walk.over_file_limit)
-      not_cached_.push_back({SkipReason::left_out(), std::move(path), 0});
+      not_cached_.push_back(
+          {SkipReason::left_out(SkipReason::Limit::FontFiles), std::move(path), 0});
     limits_.files_left_out += walk.over_file_limit.size();
     walk.unentered.clear();
     walk.over_file_limit.clear();
@@ -380,7 +381,8 @@ class Run {
     for (; it != end; ++it) {
       // The batch read ahead already holds some of these stamps.
       const auto stamp = next_stamp(it, end);
-      not_cached_.push_back({SkipReason::left_out(), *it, stamp ? stamp->size : 0});
+      not_cached_.push_back(
+          {SkipReason::left_out(SkipReason::Limit::Time), *it, stamp ? stamp->size : 0});
     }
   }
 
@@ -433,7 +435,8 @@ class Run {
       skipped_ = saturating_add(skipped_, 1);
       limits_.reached.cache = true;
       ++limits_.files_left_out;
-      not_cached_.push_back({SkipReason::left_out(), path, stamp.size});
+      not_cached_.push_back(
+          {SkipReason::left_out(SkipReason::Limit::CacheBudget), path, stamp.size});
     }
     if (had_old && !(reused && admitted)) fresh_.dirty = true;
   }

@@ -70,7 +70,7 @@ struct FaceLibrary {
 struct SkipReason {
   // PathNotUtf8: the file's path is not UTF-8, so the cache cannot record it; the file is not
   // parsed. LeftOut: a file or folder the scan did not index because the library reached one of
-  // its limits (the font cache's budget, the scan's time, or the number of folders).
+  // its limits (`limit` says which).
   // UnreadableFile, UnreadableFolder: what the scan could not read or open (moved away, no
   // permission, an AMBREL_FONT_DIRS entry that is no folder). FolderTooDeep: a folder below the
   // walk's depth limit, not searched. FaceOverCacheLimit: a font with a face larger than the
@@ -85,13 +85,17 @@ struct SkipReason {
     FolderTooDeep,
     FaceOverCacheLimit,
   };
+  // The limit that left a file or folder out: the number of font files one scan reads, the
+  // folders and entries it looks through, its time, or the font cache's budget.
+  enum class Limit : std::uint8_t { None, FontFiles, Folders, Time, CacheBudget };
   Kind kind = Kind::InvalidFont;
   std::uint64_t limit_bytes = 0;  // TooLarge only
+  Limit limit = Limit::None;      // LeftOut only
 
   static SkipReason too_large(std::uint64_t limit) { return {Kind::TooLarge, limit}; }
   static SkipReason invalid_font() { return {Kind::InvalidFont, 0}; }
   static SkipReason path_not_utf8() { return {Kind::PathNotUtf8, 0}; }
-  static SkipReason left_out() { return {Kind::LeftOut, 0}; }
+  static SkipReason left_out(Limit limit) { return {Kind::LeftOut, 0, limit}; }
   static SkipReason of(Kind kind) { return {kind, 0}; }
   bool operator==(const SkipReason&) const = default;
 };

@@ -435,6 +435,10 @@ TEST(Notice, ALibraryOverTheFileLimitIsToldSoOnceNotAtEveryStart) {
     const auto w = library.start();
     EXPECT_EQ(w->state.library.faces.size(), 1u);
     EXPECT_EQ(w->state.scan.skipped_files.size(), w->state.scan.scan_skipped);
+    const auto over_file_limit = std::count_if(
+        w->state.scan.skipped_files.begin(), w->state.scan.skipped_files.end(),
+        [](const SkippedFile& f) { return f.reason.limit == SkipReason::Limit::FontFiles; });
+    EXPECT_EQ(over_file_limit, 6);
     ASSERT_NE(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
     EXPECT_NE(w->ctx().find_access(gui::Role::Label, english), nullptr);
     EXPECT_EQ(
@@ -445,7 +449,7 @@ TEST(Notice, ALibraryOverTheFileLimitIsToldSoOnceNotAtEveryStart) {
     w->frame();
     EXPECT_NE(w->ctx().find_access(
                   gui::Role::Label,
-                  "يقرأ Tolvane Font حتى ٢٠٬٠٠٠ ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من "
+                  "يقرأ Tolvane Font حتى 20,000 ملف خط في الفحص الواحد، ومجلدات خطوطك تضم أكثر من "
                   "ذلك. بقي خارج المكتبة 6 ملفات. تجدها في قائمة الملفات التي تتعذّر معاينتها أعلى "
                   "المكتبة."),
               nullptr);

@@ -603,20 +603,39 @@ TEST(SkippedFiles, LineAndListWithReasons) {
   EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
 }
 
-TEST(SkippedFiles, AFileLeftOutAtALimitSaysSoInBothLanguages) {
-  const SkippedFile file{SkipReason::left_out(), "/fonts/late.ttf", 100};
-  EXPECT_EQ(skipped_file_reason(file, true),
-            "Not indexed: the library reached the scan's size or time limit.");
-  EXPECT_EQ(skipped_file_reason(file, false), "لم يُفهرَس: بلغت المكتبة حدّ الفحص في الحجم أو الوقت.");
+TEST(SkippedFiles, AFileLeftOutAtALimitSaysWhichInBothLanguages) {
+  // Every one read "the scan's size or time limit", the 20,000 files one scan reads included.
+  using Limit = SkipReason::Limit;
+  const struct {
+    Limit limit;
+    std::string_view english;
+    std::string_view arabic;
+  } cases[] = {
+      {Limit::FontFiles,
+       "Not indexed: one scan reads up to 20,000 font files, and your font folders hold more.",
+       "لم يُفهرَس: يقرأ الفحص الواحد حتى 20,000 ملف خط، ومجلدات خطوطك تضم أكثر من ذلك."},
+      {Limit::Folders,
+       "Not searched: your font folders hold more folders or items than one scan can look "
+       "through.",
+       "لم يُبحث فيه: تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور "
+       "عليه."},
+      {Limit::Time, "Not indexed: the scan reached its two-minute time limit first.",
+       "لم يُفهرَس: بلغ الفحص حدّه الزمني، دقيقتين، قبل الوصول إليه."},
+      {Limit::CacheBudget, "Not indexed: the font cache reached its size limit.",
+       "لم يُفهرَس: بلغت ذاكرة الخطوط المؤقتة حدّ حجمها."},
+  };
+  for (const auto& c : cases) {
+    const SkippedFile file{SkipReason::left_out(c.limit), "/fonts/late.ttf", 100};
+    EXPECT_EQ(skipped_file_reason(file, true), c.english);
+    EXPECT_EQ(skipped_file_reason(file, false), c.arabic);
+  }
   LibraryWindow w;
-  w.send(SkippedFiles{{file}});
+  w.send(SkippedFiles{{{SkipReason::left_out(Limit::FontFiles), "/fonts/late.ttf", 100}}});
   w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
   w.state.windows.skipped_list_open = true;
   w.frames(2);
   EXPECT_NE(w.node(gui::Role::Label, "late.ttf"), nullptr);
-  EXPECT_NE(
-      w.node(gui::Role::Label, "Not indexed: the library reached the scan's size or time limit."),
-      nullptr);
+  EXPECT_NE(w.node(gui::Role::Label, cases[0].english), nullptr);
 }
 
 TEST(SkippedFiles, WhatTheScanCouldNotEnterOrKeepSaysWhyInBothLanguages) {
@@ -631,7 +650,7 @@ TEST(SkippedFiles, WhatTheScanCouldNotEnterOrKeepSaysWhyInBothLanguages) {
        "تعذّر فتح المجلد. تحقّق من أنه موجود وأن لديك إذن قراءته."},
       {Kind::FolderTooDeep,
        "Not searched: the folder lies more than 32 levels deep in its font folder.",
-       "لم يُبحث فيه: يقع المجلد على عمق يتجاوز ٣٢ مستوى داخل مجلد الخطوط."},
+       "لم يُبحث فيه: يقع المجلد على عمق يتجاوز 32 مستوى داخل مجلد الخطوط."},
       {Kind::UnreadableFile, "The font file could not be read.", "تعذّرت قراءة ملف الخط."},
       {Kind::FaceOverCacheLimit,
        "Not added: a face of this font has more axes, named instances or names than the library "

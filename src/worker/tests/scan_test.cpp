@@ -582,7 +582,8 @@ TEST(ScanWorker, TimeLimitListsTheFilesNotHandled) {
   const auto skipped = all_of<SkippedFiles>(messages).back().files;
   ASSERT_EQ(skipped.size(), 3u);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(skipped[i], (SkippedFile{SkipReason::left_out(), s.fonts / fmt::format("f{}.ttf", i),
+    EXPECT_EQ(skipped[i], (SkippedFile{SkipReason::left_out(SkipReason::Limit::Time),
+                                       s.fonts / fmt::format("f{}.ttf", i),
                                        fs::file_size(s.fonts / fmt::format("f{}.ttf", i))}));
 }
 
@@ -607,9 +608,10 @@ TEST(ScanWorker, FilesLeftOutAtALimitAreListedAndCountedOnce) {
             "The font scan reached its time, count, or metadata limit; some fonts were skipped");
   const auto skipped = all_of<SkippedFiles>(messages).back().files;
   ASSERT_EQ(skipped.size(), 2u);
-  EXPECT_EQ(skipped[0], (SkippedFile{SkipReason::left_out(), s.fonts / "a.ttf",
-                                     fs::file_size(s.fonts / "a.ttf")}));
-  EXPECT_EQ(skipped[1], (SkippedFile{SkipReason::left_out(), s.fonts / "c.otf", 10}));
+  const SkipReason over_budget = SkipReason::left_out(SkipReason::Limit::CacheBudget);
+  EXPECT_EQ(skipped[0],
+            (SkippedFile{over_budget, s.fonts / "a.ttf", fs::file_size(s.fonts / "a.ttf")}));
+  EXPECT_EQ(skipped[1], (SkippedFile{over_budget, s.fonts / "c.otf", 10}));
   EXPECT_EQ(skip_reason_debug_text(skipped[0].reason), "LeftOut");
   EXPECT_EQ(library.skipped, skipped.size());
   EXPECT_EQ(library.limits, (ScanLimitReport{{.cache = true}, 2, 0}));
