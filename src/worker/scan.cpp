@@ -191,7 +191,7 @@ class Run {
     // before the final library: the moment the process holds the most.
     stamps_ = std::vector<Result<Stamp, IoError>>();
     release_free_heap_pages_aside();
-    if (!send_scan_progress(total, total, skipped_, fresh_)) return;
+    if (!send_scan_progress(total, total, fresh_)) return;
     send_final_messages(save_cache());
   }
 
@@ -236,11 +236,11 @@ class Run {
   bool send_cached_library() {
     std::vector<SkippedFile> cached_skips =
         merge_skipped_files(collect_skipped_files(old_.files, roots_), bad_dir_files_);
-    const std::uint64_t listed = cached_skips.size();
+    listed_ = cached_skips.size();
     if (!send(SkippedFiles{std::move(cached_skips)})) return false;
     std::vector<FaceRecord> snapshot = unchanged_cached_faces();
     if (snapshot.empty()) return true;
-    if (!send(FaceLibrary{std::move(snapshot), cache_warning_, listed})) return false;
+    if (!send(FaceLibrary{std::move(snapshot), cache_warning_, listed_})) return false;
     library_sent_ = true;
     snapshot_sent_ = true;
     return true;
@@ -330,7 +330,7 @@ class Run {
   bool start_scan() {
     scan_started_ = clock_.now();
     fresh_.policy = font_cache_policy();
-    return send_scan_progress(0, 0, 0, fresh_);
+    return send_scan_progress(0, 0, fresh_);
   }
 
   WalkResult walk_roots() {
@@ -475,7 +475,7 @@ class Run {
     const bool due = processed % 32 == 0 || (first_progress_ && fresh_faces_ > 15) ||
                      now - progress_timer_ >= 100ms;
     if (!due) return true;
-    if (!send_scan_progress(processed, total, skipped_, fresh_)) return false;
+    if (!send_scan_progress(processed, total, fresh_)) return false;
     progress_timer_ = clock_.now();
     first_progress_ = false;
     return true;
@@ -536,17 +536,17 @@ class Run {
     return true;
   }
 
-  bool send_scan_progress(std::uint64_t processed, std::uint64_t total, std::uint64_t skipped,
-                          const Cache& cache) {
-    const std::uint64_t reported = saturating_add(skipped, bad_dir_files_.size());
+  // The skipped count of a running scan is that of the files it has listed, so that the window's
+  // count and list agree until the final library brings both.
+  bool send_scan_progress(std::uint64_t processed, std::uint64_t total, const Cache& cache) {
     if (!library_sent_ && !cache.files.empty()) {
       std::vector<FaceRecord> faces = collect_cached_faces(cache.files);
       if (!faces.empty()) {
-        if (!send(FaceLibrary{std::move(faces), std::nullopt, reported})) return false;
+        if (!send(FaceLibrary{std::move(faces), std::nullopt, listed_})) return false;
         library_sent_ = true;
       }
     }
-    return send(Progress{processed, total, reported});
+    return send(Progress{processed, total, listed_});
   }
 
   static CachedFile faceless_entry(const Stamp& stamp) {
@@ -602,6 +602,7 @@ class Run {
   EntryBudget budget_;
   std::uint64_t fresh_faces_ = 0;
   std::uint64_t skipped_ = 0;
+  std::uint64_t listed_ = 0;  // the length of the last list of skipped files sent
   ScanLimitReport limits_;
   // What is counted as skipped but not held by the new cache: walk errors, unreadable stamps,
   // files left out at a limit or for a face over the cache's bounds; in any order.

@@ -161,6 +161,9 @@ void take_skipped_files(AppState& state, SkippedFiles skipped) {
     }
   }
   state.scan.skipped_files = std::move(skipped.files);
+  // The list comes with its count, so the status bar and the line above the grid never give
+  // two figures, not even between this message and the library that follows it.
+  state.scan.scan_skipped = state.scan.skipped_files.size();
 }
 
 gui::PanelOptions row_panel(bool english) {

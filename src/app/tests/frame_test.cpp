@@ -410,12 +410,16 @@ struct OverTheFileLimit {
       testing::write_file(fonts / "many" / (std::to_string(i) + ".ttf"), "");
   }
 
-  std::unique_ptr<Window> start() const {
+  Receiver<WorkerMessage> scan() const {
     ScanOptions options;
     options.env =
         Environment::with({{"HOME", (dir / "home").string()}, {"AMBREL_FONT_DIRS", more.string()}});
     options.system_fonts = fonts;
-    auto rx = spawn_scan_worker(RepaintHandle{}, data, options);
+    return spawn_scan_worker(RepaintHandle{}, data, options);
+  }
+
+  std::unique_ptr<Window> start() const {
+    auto rx = scan();
     auto w = std::make_unique<Window>();
     while (auto m = rx.recv()) w->send(std::move(*m));
     w->end_scan();
@@ -463,6 +467,27 @@ TEST(Notice, ALibraryOverTheFileLimitIsToldSoOnceNotAtEveryStart) {
     EXPECT_FALSE(w->state.notice_pending()) << start;
     EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr) << start;
   }
+}
+
+TEST(IndexMessages, TheSkippedCountAndTheSkippedListAgreeAtEveryMomentOfARescan) {
+  // The line above the grid gave the length of the cached list while the status bar counted
+  // the 6 files the walk left out as well, and then nothing but what this scan skipped, until
+  // the scan ended.
+  const OverTheFileLimit library;
+  const auto w = library.start();
+  w->rescan();
+  auto rx = library.scan();
+  int message = 0;
+  while (auto m = rx.recv()) {
+    w->send(std::move(*m));
+    w->frame();
+    ++message;
+    EXPECT_EQ(w->state.scan.scan_skipped, w->state.scan.skipped_files.size()) << message;
+  }
+  w->end_scan();
+  w->frame();
+  EXPECT_EQ(w->state.scan.scan_skipped, 20'004u);  // the empty files, and the 6 left out
+  EXPECT_EQ(w->state.scan.skipped_files.size(), 20'004u);
 }
 
 TEST(Notice, ALimitWaitsBehindTheNoticeOfAFaultAndFollowsItsOk) {

@@ -570,7 +570,9 @@ TEST(ScanWorker, TimeLimitSkipsTheRest) {
   EXPECT_EQ(library.skipped, 3u);
   EXPECT_EQ(library.limits, (ScanLimitReport{{.time = true}, 3, 0}));
   EXPECT_TRUE(library.faces.empty());
-  EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 3}));
+  // A progress counts what is listed; the 3 come with their list, before the final library.
+  EXPECT_EQ(all_of<Progress>(messages).back(), (Progress{3, 3, 0}));
+  EXPECT_EQ(all_of<SkippedFiles>(messages).back().files.size(), 3u);
 }
 
 TEST(ScanWorker, TimeLimitListsTheFilesNotHandled) {
