@@ -1,6 +1,7 @@
 #include "app/library/family_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/library/family_card.h"
 #include "app/library/library_rows.h"
@@ -30,6 +31,11 @@ std::pair<float, float> focused_band(const AppState& state) {
   const std::vector<GridRow>& rows = state.library.grid_rows;
   const bool headings = !rows.empty() && rows.front().header() != nullptr;
   return {headings ? std::max(top - kHeadingHeight, 0.0f) : top, bottom};
+}
+
+bool same_place(const gui::Rect& a, const gui::Rect& b) {
+  return std::fabs(a.min.x - b.min.x) <= 0.5f && std::fabs(a.min.y - b.min.y) <= 0.5f &&
+         std::fabs(a.max.x - b.max.x) <= 0.5f && std::fabs(a.max.y - b.max.y) <= 0.5f;
 }
 
 // The heading kept at the top of the view: the nearest heading row at or before the first row
@@ -138,6 +144,7 @@ void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
 void family_grid(gui::Ui& ui, AppState& state) {
   const bool english = state.english;
   if (state.library.grid_rows.empty()) {
+    state.library.selection_shown_in.reset();
     bidi_label(
         ui,
         localized_text(state.scan.scanning ? TextKey::IndexingFonts : TextKey::NoFontsMatch,
@@ -147,9 +154,19 @@ void family_grid(gui::Ui& ui, AppState& state) {
     return;
   }
 
+  // A request made at one width (Enter before the preview panel takes its place, Close before
+  // it gives it back) is carried out again at each new place of the grid until it settles.
+  AppLibrary& library = state.library;
+  const gui::Rect place = ui.available_rect();
+  const bool moved = library.selection_shown_in && !same_place(*library.selection_shown_in, place);
   std::optional<std::pair<float, float>> target;
-  if (state.library.scroll_to_selection && state.library.focused_cell) target = focused_band(state);
-  state.library.scroll_to_selection = false;
+  if ((library.scroll_to_selection || moved) && library.focused_cell) {
+    target = focused_band(state);
+    library.selection_shown_in = place;
+  } else {
+    library.selection_shown_in.reset();
+  }
+  library.scroll_to_selection = false;
   if (state.library.scroll_to_top) {
     target = std::pair{0.0f, 0.0f};
     state.library.scroll_to_top = false;

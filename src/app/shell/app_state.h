@@ -24,6 +24,7 @@
 #include "base/environment.h"
 #include "fontindex/face_record.h"
 #include "gui/context.h"
+#include "gui/geometry.h"
 #include "gui/style.h"
 #include "langs/detection.h"
 #include "langs/profile.h"
@@ -67,6 +68,10 @@ struct AppLibrary {
   bool rows_dirty = true;
   bool cards_stale = false;  // previews changed: the cards that show them are laid out again
   bool scroll_to_selection = false;
+  // Where the grid lay when it last brought the selection into view, in the frames that follow
+  // while it moves or changes size (a preview panel opening or closing takes its width a frame
+  // later): the selection is brought into view again there.
+  std::optional<gui::Rect> selection_shown_in;
   bool scroll_to_top = false;
   NavView nav_view = kDefaultNavView;
 };

@@ -4,6 +4,7 @@
 
 #include "app/library/library_view.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -405,6 +406,96 @@ TEST(PinnedHeading, ASelectedCardComesIntoViewBelowIt) {
   ASSERT_NE(card, nullptr);
   ASSERT_NE(pinned, nullptr);
   EXPECT_GE(card->rect.min.y, pinned->rect.max.y - 0.5f);
+}
+
+TEST(PinnedHeading, ASelectedCardStaysInFullViewAsItsPreviewOpensAndCloses) {
+  // Enter or Space scrolled to the card at the grid's old width, in the frame before the
+  // preview narrowed the grid to one column: the rows in view were far above the card.
+  enum class Way { DoubleClick, Enter, Space, Escape, Close };
+  const struct {
+    Way open;
+    Way close;
+  } ways[] = {{Way::DoubleClick, Way::Escape}, {Way::Enter, Way::Close},
+              {Way::Space, Way::Escape},       {Way::Enter, Way::Escape},
+              {Way::Space, Way::Close},        {Way::DoubleClick, Way::Close}};
+  for (const gui::Vec2 screen : {gui::Vec2{1280.0f, 800.0f}, gui::Vec2{760.0f, 520.0f}}) {
+    for (const bool az : {false, true}) {
+      for (const auto& way : ways) {
+        const std::string name =
+            fmt::format("{}x{} {} open {} close {}", screen.x, screen.y, az ? "A-Z" : "by language",
+                        static_cast<int>(way.open), static_cast<int>(way.close));
+        LibraryWindow w(screen);
+        std::vector<FaceRecord> faces;
+        for (int i = 0; i < 36; ++i) {
+          faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
+                                                  static_cast<std::uint8_t>(10 + i)),
+                                   {{"en"}}));
+        }
+        w.load({"en"}, faces);
+        w.state.library.sort_az = az;
+        w.state.library.rows_dirty = true;
+        w.frames(2);
+        // A card a few rows down, chosen with the arrows.
+        w.press(gui::Key::Right);
+        for (int i = 0; i < 4; ++i) w.press(gui::Key::Down);
+        w.frames(2);
+        ASSERT_TRUE(w.state.library.focused_face.has_value()) << name;
+        const FaceId chosen = *w.state.library.focused_face;
+        std::string card_name;
+        for (const Family& f : w.state.library.families)
+          if (w.state.library.faces[f.representative].id == chosen) card_name = f.name;
+        ASSERT_FALSE(card_name.empty()) << name;
+
+        // The card's rectangle within the grid's view, below any heading over it.
+        const auto expect_in_view = [&](std::string_view when) {
+          const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+          ASSERT_NE(grid, nullptr) << name << " " << when;
+          const gui::AccessNode* card = nullptr;
+          for (const gui::AccessNode& n : w.log()) {
+            if (n.role == gui::Role::Button && n.label == card_name &&
+                n.rect.center().x >= grid->rect.min.x && n.rect.center().x <= grid->rect.max.x)
+              card = &n;
+          }
+          ASSERT_NE(card, nullptr) << name << " " << when << ": the card is not drawn";
+          EXPECT_GE(card->rect.min.y, grid->rect.min.y - 0.5f) << name << " " << when;
+          EXPECT_LE(card->rect.max.y, grid->rect.max.y + 0.5f) << name << " " << when;
+          for (const gui::AccessNode& n : w.log()) {
+            if (n.role != gui::Role::Button || !n.label.starts_with("\u25BE")) continue;
+            const bool apart =
+                card->rect.min.y >= n.rect.max.y - 0.5f || card->rect.max.y <= n.rect.min.y + 0.5f;
+            EXPECT_TRUE(apart) << name << " " << when << ": under the heading " << n.label;
+          }
+        };
+
+        switch (way.open) {
+          case Way::DoubleClick: {
+            const gui::AccessNode* card = w.node(gui::Role::Button, card_name);
+            ASSERT_NE(card, nullptr) << name;
+            w.runner.click(card->rect.center());
+            w.runner.click(card->rect.center());
+            break;
+          }
+          case Way::Enter: w.runner.key(gui::Key::Enter); break;
+          default: w.runner.key(gui::Key::Space); break;
+        }
+        w.frames(4);
+        ASSERT_TRUE(w.state.preview.preview.has_value()) << name;
+        expect_in_view("opened");
+
+        if (way.close == Way::Escape) {
+          w.runner.key(gui::Key::Escape);
+        } else {
+          const gui::AccessNode* close =
+              w.node(gui::Role::Button, localized_text(TextKey::Close, true));
+          ASSERT_NE(close, nullptr) << name;
+          w.runner.click(close->rect.center());
+        }
+        w.frames(4);
+        ASSERT_FALSE(w.state.preview.preview.has_value()) << name;
+        expect_in_view("closed");
+      }
+    }
+  }
 }
 
 TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
