@@ -140,6 +140,13 @@ std::optional<long> pending_file_pid(std::string_view file_name) {
   return value;
 }
 
+// A lock that cannot be had here at all: locks not supported, or refused to a descriptor of this
+// kind. Any other failure (EWOULDBLOCK, or EACCES from some network file systems) may be a lock
+// that another holds.
+bool no_lock_here(int error) {
+  return error == ENOLCK || error == EBADF || error == EINVAL || error == EOPNOTSUPP;
+}
+
 bool process_is_running(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
@@ -166,17 +173,16 @@ std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
     if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(named.st_mode))
       continue;
-    // A save holds its temporary locked until the rename: a file another holds locked is a
-    // save in progress, whatever its age or process id says. NFS and CIFS lock exclusively only
-    // a descriptor open for writing. Where a lock cannot be taken for another reason (locks
-    // unsupported, or refused to this descriptor), the age and the process id decide alone, as
-    // they do for a writer that saved without one.
+    // A save holds its temporary locked until the rename: a file locked by another is a save
+    // in progress, whatever its age or process id says. NFS locks exclusively only a descriptor
+    // open for writing. Where no lock can be had at all, the age and the process id decide
+    // alone, as they do for a writer that saved without one.
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     UniqueFd fd(::openat(dir_fd, entry->d_name, O_RDWR | kFlags));
     if (fd.get() < 0) fd = UniqueFd(::openat(dir_fd, entry->d_name, O_RDONLY | kFlags));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && !no_lock_here(errno)) continue;
     const auto age = now - modified_at(st);
     const bool stale =
         age >= kStalePendingAge || (age >= kDeadWriterPendingAge && !process_is_running(*pid));

@@ -19,17 +19,18 @@
 #include "test_support/temp_dir.h"
 
 // flock(2) as a file system of a network home gives it, for the tests that set it up: locks
-// not supported at all (ENOLCK), or an exclusive lock refused to a descriptor that is not open
-// for writing (NFS, CIFS). Every other time, and for every other test, the system's own.
+// not supported at all (ENOLCK), an exclusive lock refused to a descriptor that is not open for
+// writing (NFS), or every lock held elsewhere and told by EACCES. Every other time, and for
+// every other test, the system's own.
 namespace {
-enum class FlockWorld : int { Local, NoLocks, WritersOnly };
+enum class FlockWorld : int { Local, NoLocks, WritersOnly, HeldElsewhere };
 std::atomic<FlockWorld> g_flock_world{FlockWorld::Local};
 }  // namespace
 
 extern "C" int flock(int fd, int operation) noexcept {
   const FlockWorld world = g_flock_world.load();
-  if (world == FlockWorld::NoLocks) {
-    errno = ENOLCK;
+  if (world == FlockWorld::NoLocks || world == FlockWorld::HeldElsewhere) {
+    errno = world == FlockWorld::NoLocks ? ENOLCK : EACCES;
     return -1;
   }
   if (world == FlockWorld::WritersOnly && (operation & LOCK_EX) != 0 &&
@@ -247,8 +248,10 @@ TEST(StalePendingFiles, ASaveInProgressSurvivesTheCleanUpAtAnyAge) {
 
 TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
   // A day-old leftover stayed for ever where the clean-up could not lock it: on a network home
-  // that locks only for writers, or has no locks at all.
-  for (const FlockWorld world : {FlockWorld::NoLocks, FlockWorld::WritersOnly}) {
+  // that locks only for writers, or has no locks at all. A lock held elsewhere still spares it.
+  for (const FlockWorld world :
+       {FlockWorld::NoLocks, FlockWorld::WritersOnly, FlockWorld::HeldElsewhere}) {
+    const bool held = world == FlockWorld::HeldElsewhere;
     TempDir dir;
     const auto now = std::chrono::system_clock::now();
     const auto leftover = dir / pending_file_name("font-index.json", 999999, 0);
@@ -261,8 +264,8 @@ TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
     const bool saved = write_atomically(dir / "preferences.json", "{}").has_value();
     g_flock_world = FlockWorld::Local;
     const int w = static_cast<int>(world);
-    EXPECT_EQ(removed, 1u) << w;
-    EXPECT_FALSE(std::filesystem::exists(leftover)) << w;
+    EXPECT_EQ(removed, held ? 0u : 1u) << w;
+    EXPECT_EQ(std::filesystem::exists(leftover), held) << w;
     EXPECT_TRUE(std::filesystem::exists(recent)) << w;  // a running process's, and recent
     EXPECT_TRUE(saved) << w;
     EXPECT_EQ(read_file(dir / "preferences.json"), "{}") << w;
