@@ -335,7 +335,6 @@ class Run {
 
   WalkResult walk_roots() {
     WalkResult walk = walk_font_directories(collect_font_roots(roots_), scan_started_, clock_);
-    skipped_ = saturating_add(walk.errors(), walk.over_file_limit.size());
     limits_.reached = walk.limits;
     for (WalkError& error : walk.unentered) {
       if (error.kind != WalkError::Kind::Unreadable) ++limits_.folders_left_out;
@@ -350,8 +349,8 @@ class Run {
     return walk;
   }
 
-  // Whatever is counted as skipped is listed among the skipped files once, so that the count
-  // and the list agree: the files the new cache holds without faces, and not_cached_.
+  // Whatever is skipped is listed among the skipped files once: the files the new cache holds
+  // without faces, and not_cached_.
   bool index_files(const FontFileSet& files) {
     const std::uint64_t total = files.size();
     std::uint64_t position = 0;
@@ -363,7 +362,6 @@ class Run {
       }
       const Result<Stamp, IoError> stamp = next_stamp(it, files.end());
       if (!stamp) {
-        skipped_ = saturating_add(skipped_, 1);
         not_cached_.push_back({SkipReason::of(SkipReason::Kind::UnreadableFile), *it, 0});
         continue;
       }
@@ -375,7 +373,6 @@ class Run {
 
   // Out of time: the files not reached yet.
   void leave_out(FileIterator it, FileIterator end, std::uint64_t count) {
-    skipped_ = saturating_add(skipped_, count);
     limits_.reached.time = true;
     limits_.files_left_out += count;
     for (; it != end; ++it) {
@@ -416,23 +413,19 @@ class Run {
     bool reused = false;
     CachedFile entry = entry_for(path, stamp, had_old, reused);
     const std::span<const FaceRecord> own = faces_of_entry()(std::as_const(entry));
-    const bool no_faces = own.empty();
     const std::uint64_t faces = own.size();
     const bool admitted = admit_cache_entry(budget_, path, entry, own);
     if (admitted) {
       // In path order, so the end is the place to try first.
       fresh_.files.insert_or_assign(fresh_.files.end(), path, std::move(entry));
       fresh_faces_ += faces;
-      if (no_faces) skipped_ = saturating_add(skipped_, 1);
       // An entry made changes the file; one whose path cannot be a key never reaches it.
       if (!reused && recordable(path)) fresh_.dirty = true;
     } else if (!cache_entry_within_bounds(entry, own)) {
       // A face the next load would refuse: the whole cache would be lost for it.
-      skipped_ = saturating_add(skipped_, 1);
       not_cached_.push_back(
           {SkipReason::of(SkipReason::Kind::FaceOverCacheLimit), path, stamp.size});
     } else {
-      skipped_ = saturating_add(skipped_, 1);
       limits_.reached.cache = true;
       ++limits_.files_left_out;
       not_cached_.push_back(
@@ -503,9 +496,10 @@ class Run {
         join_warnings(std::move(cache_warning_), join_warnings(limit_warning, save_error));
     std::vector<SkippedFile> others = std::move(not_cached_);
     others.insert(others.end(), bad_dir_files_.begin(), bad_dir_files_.end());
-    if (!send(SkippedFiles{
-            merge_skipped_files(collect_skipped_files(fresh_.files), std::move(others))}))
-      return;
+    std::vector<SkippedFile> listed =
+        merge_skipped_files(collect_skipped_files(fresh_.files), std::move(others));
+    listed_ = listed.size();
+    if (!send(SkippedFiles{std::move(listed)})) return;
     // The new cache ends here, so the final library takes its records instead of copies. When
     // the faces lent for the snapshot are the whole library, it is the snapshot again, face for
     // face, and the window keeps what it built from it; whatever else the cache's file holds.
@@ -519,8 +513,7 @@ class Run {
       give_back_lent_faces();
       faces = unique_faces<true>(fresh_.files, kOwnFaces, kEveryEntry);
     }
-    send(FaceLibrary{std::move(faces), std::move(warning),
-                     saturating_add(skipped_, bad_dir_files_.size()), unchanged, limits});
+    send(FaceLibrary{std::move(faces), std::move(warning), listed_, unchanged, limits});
   }
 
   bool send(WorkerMessage message) {
@@ -536,8 +529,6 @@ class Run {
     return true;
   }
 
-  // The skipped count of a running scan is that of the files it has listed, so that the window's
-  // count and list agree until the final library brings both.
   bool send_scan_progress(std::uint64_t processed, std::uint64_t total, const Cache& cache) {
     if (!library_sent_ && !cache.files.empty()) {
       std::vector<FaceRecord> faces = collect_cached_faces(cache.files);
@@ -601,13 +592,15 @@ class Run {
   Cache fresh_;
   EntryBudget budget_;
   std::uint64_t fresh_faces_ = 0;
-  std::uint64_t skipped_ = 0;
-  std::uint64_t listed_ = 0;  // the length of the last list of skipped files sent
+  // The length of the last list of skipped files sent, and the skipped count of every message:
+  // a running scan counts what it has listed, so that the window's count and list agree until
+  // the final list brings both.
+  std::uint64_t listed_ = 0;
   ScanLimitReport limits_;
-  // What is counted as skipped but not held by the new cache: walk errors, unreadable stamps,
-  // files left out at a limit or for a face over the cache's bounds; in any order.
+  // What is skipped but not held by the new cache: walk errors, unreadable stamps, files left
+  // out at a limit or for a face over the cache's bounds; in any order.
   std::vector<SkippedFile> not_cached_;
-  // The AMBREL_FONT_DIRS entries that gave no root, counted among the skipped in every message.
+  // The AMBREL_FONT_DIRS entries that gave no root, listed among the skipped in every list.
   std::vector<SkippedFile> bad_dir_files_;
   MonoTime progress_timer_;
   bool first_progress_ = true;
