@@ -95,17 +95,13 @@ void take_startup_data(AppState& state, StartupData data) {
   if (state.startup.splash) dismiss_splash(*state.startup.splash, state.now());
 }
 
-// A limit alone is news only when the library changed since it was last shown: over an
-// unchanged library it would greet every start. It waits behind a pending fault, which needs
-// the user more.
+// A limit is news only when the library changed since it was last shown: over an unchanged
+// library it would greet every start. Its notice waits behind that of a fault, the same
+// library's own included, which needs the user more.
 void take_library_warning(AppState& state, FaceLibrary& library) {
-  if (!library.warning) return;
-  const bool limit_only = library.limits && *library.warning == kScanLimitWarning;
-  if (!limit_only) {
-    state.notice = std::move(library.warning);
-  } else if (!library.unchanged) {
-    state.limit_notice = library.limits;
-  }
+  const bool limit_only = library.limits && library.warning == kScanLimitWarning;
+  if (library.warning && !limit_only) state.notice = std::move(library.warning);
+  if (library.limits && !library.unchanged) state.limit_notice = library.limits;
 }
 
 void take_face_library(AppState& state, FaceLibrary library) {
@@ -385,8 +381,9 @@ void update_frame(AppState& state, gui::Context& ctx) {
 
   if (state.notice_pending()) {
     const std::string_view title = localized_text(TextKey::Notice, state.english);
-    const std::string message = notice_message(state.notice ? *state.notice : kScanLimitWarning,
-                                               state.english, state.limit_notice);
+    const std::string message = state.notice
+                                    ? notice_message(*state.notice, state.english)
+                                    : limit_notice_message(*state.limit_notice, state.english);
     if (notice_modal(ctx, state.english, title, message)) {
       if (state.notice) {
         state.notice.reset();

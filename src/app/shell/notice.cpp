@@ -15,12 +15,13 @@ constexpr float kNoticeWidth = 440.0f;
 
 }  // namespace
 
-std::string notice_message(std::string_view notice, bool english,
-                           const std::optional<ScanLimitReport>& limits) {
+std::string notice_message(std::string_view notice, bool english) {
   if (notice == localized_text(TextKey::KeepOneLanguage, english)) return std::string(notice);
-  if (notice != kScanLimitWarning || !limits)
-    return std::string(localized_text(TextKey::ReadOrSaveFailed, english));
-  const LimitsReached& reached = limits->reached;
+  return std::string(localized_text(TextKey::ReadOrSaveFailed, english));
+}
+
+std::string limit_notice_message(const ScanLimitReport& limits, bool english) {
+  const LimitsReached& reached = limits.reached;
   const std::pair<bool, ScanLimitText> named[] = {{reached.font_files, ScanLimitText::FontFiles},
                                                   {reached.folders, ScanLimitText::Folders},
                                                   {reached.depth, ScanLimitText::Depth},
@@ -32,7 +33,7 @@ std::string notice_message(std::string_view notice, bool english,
     message += scan_limit_text(limit, english);
     message += ' ';
   }
-  return message + left_out_text(english, limits->files_left_out, limits->folders_left_out);
+  return message + left_out_text(english, limits.files_left_out, limits.folders_left_out);
 }
 
 bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_view message) {

@@ -2,7 +2,6 @@
 
 // The notice: the one dialog through which errors reach the user.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,10 @@ bool notice_modal(gui::Context& ctx, bool english, std::string_view title,
 bool notice_body(gui::Ui& ui, bool english, std::string_view title, std::string_view message);
 
 // The message shown for a notice text: the text itself when it is the "keep at least one
-// language" rule in the interface language; the limits reached and what they left out when it
-// is the scan's limit warning and `limits` tells them; else the generic notice text.
-std::string notice_message(std::string_view notice, bool english,
-                           const std::optional<ScanLimitReport>& limits = std::nullopt);
+// language" rule in the interface language, else the generic notice text.
+std::string notice_message(std::string_view notice, bool english);
+
+// The message of the limit notice: the limits reached and what they left out.
+std::string limit_notice_message(const ScanLimitReport& limits, bool english);
 
 }  // namespace tolvane

@@ -525,23 +525,23 @@ TEST(Notice, ALimitWaitsBehindTheNoticeOfAFaultAndFollowsItsOk) {
 
 TEST(Notice, ALimitNamesWhatItLeftOutAndAFaultKeepsTheGenericText) {
   ScanLimitReport deep{{.depth = true, .time = true}, 1, 2};
-  EXPECT_EQ(notice_message(kScanLimitWarning, true, deep),
+  EXPECT_EQ(limit_notice_message(deep, true),
             "Folders nested more than 32 levels deep inside a font folder are not searched. The "
             "scan reached its two-minute time limit before it could read every font. 1 font file "
             "and 2 folders were left out. They are listed among the files that cannot be "
             "previewed, above the library.");
   ScanLimitReport folders{{.folders = true}, 0, 0};
-  EXPECT_EQ(notice_message(kScanLimitWarning, true, folders),
+  EXPECT_EQ(limit_notice_message(folders, true),
             "Your font folders hold more folders or items than one scan can look through. Some "
             "fonts may be missing from the library.");
   ScanLimitReport one{{.cache = true}, 1, 0};
-  EXPECT_EQ(notice_message(kScanLimitWarning, false, one),
+  EXPECT_EQ(limit_notice_message(one, false),
             "بلغت ذاكرة الخطوط المؤقتة حدّ حجمها، فتعذّرت إضافة بعض الخطوط. بقي خارج المكتبة ملف "
             "واحد. تجده في قائمة الملفات التي تتعذّر معاينتها أعلى المكتبة.");
-  // The limit joined to a fault of the cache is no limit alone.
+  // The fault that a library's warning joins to the limit is told in the generic text.
   const std::string joined =
       "The font cache could not be read; rebuilding it: denied\n" + std::string(kScanLimitWarning);
-  EXPECT_EQ(notice_message(joined, true, one), localized_text(TextKey::ReadOrSaveFailed, true));
+  EXPECT_EQ(notice_message(joined, true), localized_text(TextKey::ReadOrSaveFailed, true));
   EXPECT_EQ(notice_message(kScanLimitWarning, true),
             localized_text(TextKey::ReadOrSaveFailed, true));
 
@@ -556,12 +556,18 @@ TEST(Notice, ALimitNamesWhatItLeftOutAndAFaultKeepsTheGenericText) {
   EXPECT_EQ(w.state.notice, "failed");
   EXPECT_EQ(w.state.limit_notice, one);  // waiting behind it
   w.state.notice.reset();
-  FaceLibrary fault = library({}, 1, joined);
-  fault.limits = one;
-  fault.unchanged = true;
-  w.send(std::move(fault));
-  w.frame();
-  EXPECT_EQ(w.state.notice, joined);
+  w.state.limit_notice.reset();
+  // A limit beside a fault in one library follows the fault's notice, as it did when it came
+  // alone; over an unchanged library the fault is told alone.
+  for (const bool unchanged : {true, false}) {
+    FaceLibrary fault = library({}, 1, joined);
+    fault.limits = one;
+    fault.unchanged = unchanged;
+    w.send(std::move(fault));
+    w.frame();
+    EXPECT_EQ(w.state.notice, joined) << unchanged;
+    EXPECT_EQ(w.state.limit_notice.has_value(), !unchanged) << unchanged;
+  }
 }
 
 TEST(SelectFamily, OpensOnTheTabTheFaceCanShow) {
