@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "app/library/library_view.h"
 #include "app/shared/text_fit.h"
@@ -16,29 +15,32 @@ namespace tolvane {
 namespace {
 
 // The reasons of what the scan left out at one of the library's limits or could not enter; not
-// in the text table, like the status tooltip's labels. Those of a limit go by the limit that
-// left the file or folder out; the last one serves when none is named.
-struct LimitReason {
-  SkipReason::Limit limit;
-  std::string_view english;
-  std::string_view arabic;
-};
-constexpr LimitReason kLeftOutReasons[] = {
-    {SkipReason::Limit::FontFiles,
-     "Not indexed: one scan reads up to 20,000 font files, and your font folders hold more.",
-     "لم يُفهرَس: يقرأ الفحص الواحد حتى 20,000 ملف خط، ومجلدات خطوطك تضم أكثر من ذلك."},
-    {SkipReason::Limit::Folders,
-     "Not searched: your font folders hold more folders or items than one scan can look "
-     "through.",
-     "لم يُبحث فيه: تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور "
-     "عليه."},
-    {SkipReason::Limit::Time, "Not indexed: the scan reached its two-minute time limit first.",
-     "لم يُفهرَس: بلغ الفحص حدّه الزمني، دقيقتين، قبل الوصول إليه."},
-    {SkipReason::Limit::CacheBudget, "Not indexed: the font cache reached its size limit.",
-     "لم يُفهرَس: بلغت ذاكرة الخطوط المؤقتة حدّ حجمها."},
-    {SkipReason::Limit::None, "Not indexed: the library reached one of the scan's limits.",
-     "لم يُفهرَس: بلغت المكتبة أحد حدود الفحص."},
-};
+// in the text table, like the status tooltip's labels.
+std::string_view left_out_reason(SkipReason::Limit limit, bool english) {
+  switch (limit) {
+    case SkipReason::Limit::FontFiles:
+      return english
+                 ? "Not indexed: one scan reads up to 20,000 font files, and your font folders "
+                   "hold more."
+                 : "لم يُفهرَس: يقرأ الفحص الواحد حتى 20,000 ملف خط، ومجلدات خطوطك تضم أكثر من ذلك.";
+    case SkipReason::Limit::Folders:
+      return english ? "Not searched: your font folders hold more folders or items than one scan "
+                       "can look through."
+                     : "لم يُبحث فيه: تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع "
+                       "الفحص الواحد المرور عليه.";
+    case SkipReason::Limit::Time:
+      return english ? "Not indexed: the scan reached its two-minute time limit before it got to "
+                       "this file."
+                     : "لم يُفهرَس: بلغ الفحص حدّه الزمني، دقيقتين، قبل الوصول إليه.";
+    case SkipReason::Limit::CacheBudget:
+      return english ? "Not indexed: the font cache reached its size limit."
+                     : "لم يُفهرَس: بلغت ذاكرة الخطوط المؤقتة حدّ حجمها.";
+    case SkipReason::Limit::None: break;
+  }
+  return english ? "Not indexed: the library reached one of the scan's limits."
+                 : "لم يُفهرَس: بلغت المكتبة أحد حدود الفحص.";
+}
+
 constexpr std::string_view kUnreadableFolderEnglish =
     "The folder could not be opened. Check that it exists and that you can read it.";
 constexpr std::string_view kUnreadableFolderArabic =
@@ -91,12 +93,7 @@ std::string skipped_file_reason(const SkippedFile& file, bool english) {
     case SkipReason::Kind::PathNotUtf8:
       return english ? "The file name is not valid UTF-8 text. Rename the file to include it."
                      : "اسم الملف ليس نصًا صالحًا بترميز UTF-8. أعد تسمية الملف لإدراجه.";
-    case SkipReason::Kind::LeftOut: {
-      const LimitReason* reason =
-          std::find_if(std::begin(kLeftOutReasons), std::end(kLeftOutReasons) - 1,
-                       [&](const LimitReason& r) { return r.limit == file.reason.limit; });
-      return std::string(english ? reason->english : reason->arabic);
-    }
+    case SkipReason::Kind::LeftOut: return std::string(left_out_reason(file.reason.limit, english));
     case SkipReason::Kind::UnreadableFile:
       return std::string(localized_text(TextKey::FileUnreadable, english));
     case SkipReason::Kind::UnreadableFolder:

@@ -710,7 +710,8 @@ TEST(SkippedFiles, AFileLeftOutAtALimitSaysWhichInBothLanguages) {
        "through.",
        "لم يُبحث فيه: تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور "
        "عليه."},
-      {Limit::Time, "Not indexed: the scan reached its two-minute time limit first.",
+      {Limit::Time,
+       "Not indexed: the scan reached its two-minute time limit before it got to this file.",
        "لم يُفهرَس: بلغ الفحص حدّه الزمني، دقيقتين، قبل الوصول إليه."},
       {Limit::CacheBudget, "Not indexed: the font cache reached its size limit.",
        "لم يُفهرَس: بلغت ذاكرة الخطوط المؤقتة حدّ حجمها."},
