@@ -170,6 +170,7 @@ void family_grid(gui::Ui& ui, AppState& state) {
   if (state.library.scroll_to_top) {
     target = std::pair{0.0f, 0.0f};
     state.library.scroll_to_top = false;
+    library.selection_shown_in.reset();
   }
 
   gui::ScrollAreaOptions options;
