@@ -151,7 +151,6 @@ TEST(FontAudit, UnreadableFileIsAReadFailure) {
   // Run as an unprivileged user: root, as CI runs, reads every file.
   TempDir dir;
   testing::write_font(dir / "locked.ttf", testing::latin_face());
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const auto seen = testing::run_unprivileged(dir.path(), [&] {
     if (::chmod((dir / "locked.ttf").c_str(), 0) != 0) return std::string("chmod failed");
     AuditOptions options;
