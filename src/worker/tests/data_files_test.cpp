@@ -231,19 +231,25 @@ bool lockable(const std::filesystem::path& path) {
 
 TEST(StalePendingFiles, ASaveInProgressSurvivesTheCleanUpAtAnyAge) {
   // A save of another machine sharing the folder, or one stopped mid-way, was removed by its
-  // age or by a process id not running here, and lost at its rename.
-  TempDir dir;
-  const auto now = std::chrono::system_clock::now();
-  const auto path = dir / pending_file_name("font-index.json", ended_process_id(), 0);
-  write_aged(path, now, std::chrono::hours(24));
-  const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 0u);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  ::close(writer);  // the writer is gone: a leftover now
-  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 1u);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  // age or by a process id not running here, and lost at its rename. So too on a home that
+  // locks only for writers.
+  for (const FlockWorld world : {FlockWorld::Local, FlockWorld::WritersOnly}) {
+    TempDir dir;
+    const auto now = std::chrono::system_clock::now();
+    const auto path = dir / pending_file_name("font-index.json", ended_process_id(), 0);
+    write_aged(path, now, std::chrono::hours(24));
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    g_flock_world = world;
+    const int w = static_cast<int>(world);
+    EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 0u) << w;
+    EXPECT_TRUE(std::filesystem::exists(path)) << w;
+    ::close(writer);  // the writer is gone: a leftover now
+    EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 1u) << w;
+    EXPECT_FALSE(std::filesystem::exists(path)) << w;
+    g_flock_world = FlockWorld::Local;
+  }
 }
 
 TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
@@ -270,19 +276,6 @@ TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
     EXPECT_TRUE(saved) << w;
     EXPECT_EQ(read_file(dir / "preferences.json"), "{}") << w;
   }
-  // Where only writers lock, a save in progress is still told by its lock.
-  TempDir dir;
-  const auto now = std::chrono::system_clock::now();
-  const auto path = dir / pending_file_name("font-index.json", ended_process_id(), 0);
-  write_aged(path, now, std::chrono::hours(24));
-  const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-  g_flock_world = FlockWorld::WritersOnly;
-  EXPECT_EQ(remove_stale_pending_files(dir.path(), now), 0u);
-  g_flock_world = FlockWorld::Local;
-  EXPECT_TRUE(std::filesystem::exists(path));
-  ::close(writer);
 }
 
 TEST(WriteAtomically, HoldsItsTemporaryLockedUntilTheRename) {
