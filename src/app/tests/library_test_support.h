@@ -36,6 +36,19 @@ inline FaceRecord covering(FaceRecord r, std::initializer_list<Row> rows) {
   return r;
 }
 
+// "Family 100", "Family 101", ...: `count` one-face families, the first `in_first` of them
+// covering the language `first` and the rest `rest`.
+inline std::vector<FaceRecord> numbered_families(int count, const char* first = "en",
+                                                 int in_first = -1, const char* rest = "en") {
+  std::vector<FaceRecord> faces;
+  for (int i = 0; i < count; ++i) {
+    faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
+                                            static_cast<std::uint8_t>(10 + i)),
+                             {{in_first < 0 || i < in_first ? first : rest}}));
+  }
+  return faces;
+}
+
 inline FaceRecord symbol_face(std::string family, std::uint8_t digest) {
   FaceRecord r = face(std::move(family), "Regular", digest);
   r.cmap_kind = CmapKind::symbol();

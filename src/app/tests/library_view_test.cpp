@@ -23,6 +23,7 @@ namespace {
 
 using library_test::covering;
 using library_test::LibraryWindow;
+using library_test::numbered_families;
 using library_test::symbol_face;
 using Rows = std::vector<std::string>;
 
@@ -318,13 +319,7 @@ TEST_F(Library, LanguageSwitchMirrorsPanelsGridAndChips) {
 TEST_F(Library, ScrollBarOnTheReadingEndSide) {
   // A window too low for the grid: dragging on the bar's side scrolls.
   LibraryWindow low({1280.0f, 480.0f});
-  std::vector<FaceRecord> many;
-  for (int i = 0; i < 30; ++i) {
-    many.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
-                                           static_cast<std::uint8_t>(10 + i)),
-                            {{"en"}}));
-  }
-  low.load({"en"}, many);
+  low.load({"en"}, numbered_families(30));
   // How far a press and release at (x, near the grid's bottom) scrolls the grid, from the top.
   const auto scrolled = [&](float x) {
     low.state.library.scroll_to_top = true;
@@ -352,13 +347,7 @@ TEST_F(Library, ScrollBarOnTheReadingEndSide) {
 
 TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
   LibraryWindow w({1280.0f, 600.0f});
-  std::vector<FaceRecord> faces;
-  for (int i = 0; i < 24; ++i) {
-    faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
-                                            static_cast<std::uint8_t>(10 + i)),
-                             {{i < 12 ? "en" : "fr"}}));
-  }
-  w.load({"en", "fr"}, faces);
+  w.load({"en", "fr"}, numbered_families(24, "en", 12, "fr"));
   const std::string en = "\u25BE  English · الإنجليزية — 12 families";
   ASSERT_NE(w.node(gui::Role::Button, en), nullptr);
   const gui::Rect in_flow = w.node(gui::Role::Button, en)->rect;
@@ -381,13 +370,7 @@ TEST(PinnedHeading, TakesThePointerFromWhatLiesUnderIt) {
 TEST(PinnedHeading, ASelectedCardComesIntoViewBelowIt) {
   // The card was brought to the top of the view, where the pinned heading covered its name.
   LibraryWindow w({1280.0f, 600.0f});
-  std::vector<FaceRecord> faces;
-  for (int i = 0; i < 24; ++i) {
-    faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
-                                            static_cast<std::uint8_t>(10 + i)),
-                             {{"en"}}));
-  }
-  w.load({"en"}, faces);
+  w.load({"en"}, numbered_families(24));
   const std::string en = "\u25BE  English · الإنجليزية — 24 families";
   for (const gui::Key key : {gui::Key::Right, gui::Key::Down, gui::Key::Down}) w.press(key);
   ASSERT_EQ(w.state.library.focused_face, w.representative("Family 107"));  // the third row
@@ -425,13 +408,7 @@ TEST(PinnedHeading, ASelectedCardStaysInFullViewAsItsPreviewOpensAndCloses) {
             fmt::format("{}x{} {} open {} close {}", screen.x, screen.y, az ? "A-Z" : "by language",
                         static_cast<int>(way.open), static_cast<int>(way.close));
         LibraryWindow w(screen);
-        std::vector<FaceRecord> faces;
-        for (int i = 0; i < 36; ++i) {
-          faces.push_back(covering(app_test::face("Family " + std::to_string(100 + i), "Regular",
-                                                  static_cast<std::uint8_t>(10 + i)),
-                                   {{"en"}}));
-        }
-        w.load({"en"}, faces);
+        w.load({"en"}, numbered_families(36));
         w.state.library.sort_az = az;
         w.state.library.rows_dirty = true;
         w.frames(2);
