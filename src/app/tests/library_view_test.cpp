@@ -671,73 +671,57 @@ TEST(SkippedFiles, LineAndListWithReasons) {
   EXPECT_NE(w.node(gui::Role::Label, "The font did not pass font-data validation."), nullptr);
 }
 
-TEST(SkippedFiles, AFileLeftOutAtALimitSaysWhichInBothLanguages) {
-  // Every one read "the scan's size or time limit", the 20,000 files one scan reads included.
+TEST(SkippedFiles, WhatTheScanLeftOutOrCouldNotEnterOrKeepSaysWhyInBothLanguages) {
+  // A file left out at a limit read "the scan's size or time limit", whichever limit it was,
+  // the 20,000 files one scan reads included.
+  using Kind = SkipReason::Kind;
   using Limit = SkipReason::Limit;
   const struct {
-    Limit limit;
+    SkipReason reason;
     std::string_view english;
     std::string_view arabic;
   } cases[] = {
-      {Limit::FontFiles,
+      {SkipReason::left_out(Limit::FontFiles),
        "Not indexed: one scan reads up to 20,000 font files, and your font folders hold more.",
        "لم يُفهرَس: يقرأ الفحص الواحد حتى 20,000 ملف خط، ومجلدات خطوطك تضم أكثر من ذلك."},
-      {Limit::Folders,
+      {SkipReason::left_out(Limit::Folders),
        "Not searched: your font folders hold more folders or items than one scan can look "
        "through.",
        "لم يُبحث فيه: تضم مجلدات خطوطك من المجلدات والعناصر أكثر مما يستطيع الفحص الواحد المرور "
        "عليه."},
-      {Limit::Time,
+      {SkipReason::left_out(Limit::Time),
        "Not indexed: the scan reached its two-minute time limit before it got to this file.",
        "لم يُفهرَس: بلغ الفحص حدّه الزمني، دقيقتين، قبل الوصول إليه."},
-      {Limit::CacheBudget, "Not indexed: the font cache reached its size limit.",
+      {SkipReason::left_out(Limit::CacheBudget),
+       "Not indexed: the font cache reached its size limit.",
        "لم يُفهرَس: بلغت ذاكرة الخطوط المؤقتة حدّ حجمها."},
-  };
-  for (const auto& c : cases) {
-    const SkippedFile file{SkipReason::left_out(c.limit), "/fonts/late.ttf", 100};
-    EXPECT_EQ(skipped_file_reason(file, true), c.english);
-    EXPECT_EQ(skipped_file_reason(file, false), c.arabic);
-  }
-  LibraryWindow w;
-  w.send(SkippedFiles{{{SkipReason::left_out(Limit::FontFiles), "/fonts/late.ttf", 100}}});
-  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
-  w.state.windows.skipped_list_open = true;
-  w.frames(2);
-  EXPECT_NE(w.node(gui::Role::Label, "late.ttf"), nullptr);
-  EXPECT_NE(w.node(gui::Role::Label, cases[0].english), nullptr);
-}
-
-TEST(SkippedFiles, WhatTheScanCouldNotEnterOrKeepSaysWhyInBothLanguages) {
-  using Kind = SkipReason::Kind;
-  const struct {
-    Kind kind;
-    std::string_view english;
-    std::string_view arabic;
-  } cases[] = {
-      {Kind::UnreadableFolder,
+      {SkipReason::of(Kind::UnreadableFolder),
        "The folder could not be opened. Check that it exists and that you can read it.",
        "تعذّر فتح المجلد. تحقّق من أنه موجود وأن لديك إذن قراءته."},
-      {Kind::FolderTooDeep,
+      {SkipReason::of(Kind::FolderTooDeep),
        "Not searched: the folder lies more than 32 levels deep in its font folder.",
        "لم يُبحث فيه: يقع المجلد على عمق يتجاوز 32 مستوى داخل مجلد الخطوط."},
-      {Kind::UnreadableFile, "The font file could not be read.", "تعذّرت قراءة ملف الخط."},
-      {Kind::FaceOverCacheLimit,
+      {SkipReason::of(Kind::UnreadableFile), "The font file could not be read.",
+       "تعذّرت قراءة ملف الخط."},
+      {SkipReason::of(Kind::FaceOverCacheLimit),
        "Not added: a face of this font has more axes, named instances or names than the library "
        "can keep.",
        "لم يُضَف: في أحد وجوه هذا الخط محاور أو نسخ مسمّاة أو أسماء تفوق ما تستطيع المكتبة حفظه."},
   };
   for (const auto& c : cases) {
-    const SkippedFile file{SkipReason::of(c.kind), "/fonts/x", 0};
+    const SkippedFile file{c.reason, "/fonts/x", 0};
     EXPECT_EQ(skipped_file_reason(file, true), c.english);
     EXPECT_EQ(skipped_file_reason(file, false), c.arabic);
   }
   LibraryWindow w;
-  w.send(SkippedFiles{{{SkipReason::of(Kind::FolderTooDeep), "/fonts/a/b/deep", 0}}});
+  w.send(SkippedFiles{
+      {{cases[5].reason, "/fonts/a/b/deep", 0}, {cases[0].reason, "/fonts/late.ttf", 100}}});
   w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
   w.state.windows.skipped_list_open = true;
   w.frames(2);
-  EXPECT_NE(w.node(gui::Role::Label, "deep"), nullptr);
-  EXPECT_NE(w.node(gui::Role::Label, cases[1].english), nullptr);
+  for (const std::string_view shown :
+       {std::string_view("deep"), cases[5].english, std::string_view("late.ttf"), cases[0].english})
+    EXPECT_NE(w.node(gui::Role::Label, shown), nullptr) << shown;
 }
 
 TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
