@@ -140,11 +140,11 @@ std::optional<long> pending_file_pid(std::string_view file_name) {
   return value;
 }
 
-// A lock that cannot be had here at all: locks not supported, or refused to a descriptor of this
-// kind. Any other failure (EWOULDBLOCK, or EACCES from some network file systems) may be a lock
-// that another holds.
-bool no_lock_here(int error) {
-  return error == ENOLCK || error == EBADF || error == EINVAL || error == EOPNOTSUPP;
+// Locks not supported here at all. Any other failure may be a lock that another holds
+// (EWOULDBLOCK, or EACCES from some network file systems), or only say that this descriptor
+// cannot test it (EBADF from NFS for a file the clean-up could open only for reading).
+bool no_locks_here(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP;
 }
 
 bool process_is_running(long pid) {
@@ -175,14 +175,14 @@ std::size_t remove_stale_pending_files(const std::filesystem::path& dir,
       continue;
     // A save holds its temporary locked until the rename: a file locked by another is a save
     // in progress, whatever its age or process id says. NFS locks exclusively only a descriptor
-    // open for writing. Where no lock can be had at all, the age and the process id decide
+    // open for writing. Where locks are not supported at all, the age and the process id decide
     // alone, as they do for a writer that saved without one.
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     UniqueFd fd(::openat(dir_fd, entry->d_name, O_RDWR | kFlags));
     if (fd.get() < 0) fd = UniqueFd(::openat(dir_fd, entry->d_name, O_RDONLY | kFlags));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && !no_lock_here(errno)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && !no_locks_here(errno)) continue;
     const auto age = now - modified_at(st);
     const bool stale =
         age >= kStalePendingAge || (age >= kDeadWriterPendingAge && !process_is_running(*pid));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "test_support/temp_dir.h"
+#include "test_support/unprivileged.h"
 
 // flock(2) as a file system of a network home gives it, for the tests that set it up: locks
 // not supported at all (ENOLCK), an exclusive lock refused to a descriptor that is not open for
@@ -276,6 +277,31 @@ TEST(StalePendingFiles, WhereNoLockCanBeTakenTheAgeAndTheProcessDecide) {
     EXPECT_TRUE(saved) << w;
     EXPECT_EQ(read_file(dir / "preferences.json"), "{}") << w;
   }
+}
+
+TEST(StalePendingFiles, ASaveWhoseTemporaryTheCleanUpCanOnlyReadIsSpared) {
+  // On a home that locks only for writers, a temporary the clean-up can open only for reading
+  // (made under a umask of 0222, or another user's in a shared folder) cannot be tested for its
+  // lock there: the clean-up took that for a home without locks, removed a save in progress by
+  // its age, and the save failed at its rename.
+  TempDir dir;
+  const auto seen = testing::run_unprivileged(dir.path(), [&] {
+    g_flock_world = FlockWorld::WritersOnly;
+    ::umask(0222);
+    std::size_t removed = 0;
+    const auto clean_up_a_day_later = [&](AtomicWriteStep step) {
+      if (step == AtomicWriteStep::Rename)
+        removed = remove_stale_pending_files(dir.path(), std::chrono::system_clock::now() +
+                                                             std::chrono::hours(24));
+      return 0;
+    };
+    const bool saved =
+        write_atomically(dir / "font-index.json", "{}", clean_up_a_day_later).has_value();
+    return "removed " + std::to_string(removed) + (saved ? ", saved" : ", not saved");
+  });
+  ASSERT_TRUE(seen.has_value()) << "could not run as an unprivileged user";
+  EXPECT_EQ(*seen, "removed 0, saved");
+  EXPECT_EQ(read_file(dir / "font-index.json"), "{}");
 }
 
 TEST(WriteAtomically, HoldsItsTemporaryLockedUntilTheRename) {
