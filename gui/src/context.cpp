@@ -182,6 +182,10 @@ void ContextImpl::begin_frame(RawInput raw) {
   root_available = screen;
   for (bool& b : input.pressed_) b = false;
   for (bool& b : input.released_) b = false;
+  typed_ = std::any_of(input.events_.begin(), input.events_.end(), [](const Event& e) {
+    return (e.kind == Event::Kind::Key && e.pressed) || e.kind == Event::Kind::Text ||
+           e.kind == Event::Kind::Paste;
+  });
   input.scroll_ = {};
   if (repaint_at <= raw.time) repaint_at = std::numeric_limits<double>::infinity();
 
@@ -471,9 +475,11 @@ FrameOutput ContextImpl::end_frame() {
   screenshot = false;
   copy_pending.reset();
   // A press, release or drag changes what the next frame shows (hover follows the new
-  // rectangles), so such a frame is followed by one more.
+  // rectangles), and so may a key or typed text (a panel drawn before the widget that took it:
+  // Enter in the grid opens the preview panel), so such a frame is followed by one more. The
+  // key's release may have come in the same frame, leaving no event to draw it.
   if (input.pressed_[0] || input.released_[0] || input.pressed_[1] || input.released_[1] ||
-      release_primary_next_ || drag_moved_ || active_released_) {
+      release_primary_next_ || drag_moved_ || active_released_ || typed_) {
     out.repaint = true;
   }
   atlas.upload();

@@ -151,6 +151,7 @@ class ContextImpl {
   Vec2 wheel_;
   bool release_primary_next_ = false;
   bool release_secondary_next_ = false;
+  bool typed_ = false;  // a key was pressed or text typed in this frame
 };
 
 }  // namespace tolvane::gui

@@ -172,6 +172,30 @@ TEST(Interaction, KeysAreConsumedByKeyAndModifiers) {
   });
 }
 
+TEST(Interaction, AFrameThatTakesAKeyOrTextIsFollowedByOneMore) {
+  // A key pressed and released within one frame leaves no event to draw what it changed in a
+  // panel drawn before the widget that took it.
+  HeadlessRunner h;
+  const auto consume_enter = [](Context& ctx) {
+    ctx.input().consume_key(Modifiers::none(), Key::Enter);
+  };
+  h.run_frame(consume_enter);
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+    bool another;
+  } cases[] = {
+      {"press and release", {Event::key_press(Key::Enter), Event::key_release(Key::Enter)}, true},
+      {"text", {Event::text_input("\u0628")}, true},
+      {"release alone", {Event::key_release(Key::Enter)}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& c : cases) {
+    for (const Event& e : c.events) h.push_event(e);
+    EXPECT_EQ(h.run_frame(consume_enter).repaint, c.another) << c.what;
+  }
+}
+
 TEST(Interaction, FocusMemoryRepaintAndClipboard) {
   HeadlessRunner h;
   const Id id = Id::make("font-search");

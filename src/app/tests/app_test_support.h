@@ -3,9 +3,12 @@
 // A window state driven by scripted index messages in a headless UI context, with a clock that
 // moves only when told to and the standard-error lines kept.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/shell/app_state.h"
@@ -48,6 +51,26 @@ class Window {
 
   gui::HeadlessFrame frame() {
     return runner.run_frame([this](gui::Context& ctx) { update_frame(state, ctx); });
+  }
+
+  // Frames as the window draws them after an event: this one, then one more only when the
+  // frame before or a worker thread asked for it. With `previews`, the preview loader's
+  // replies still due are waited for (a minute at most).
+  void settle(bool previews = false) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool due = true;
+    for (int drawn = 0; drawn < 2000;) {
+      if (due || runner.take_repaint_request()) {
+        due = frame().repaint;
+        ++drawn;
+      } else if (previews && !state.preview.preview_fonts.pending.empty() &&
+                 std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      } else {
+        return;
+      }
+    }
+    ADD_FAILURE() << "the window never settled";
   }
   gui::Context& ctx() { return runner.ctx(); }
 

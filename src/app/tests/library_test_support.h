@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -14,7 +16,9 @@
 
 #include "app_test_support.h"
 #include "gui/access.h"
+#include "gui/containers.h"
 #include "previews/preview_fonts.h"
+#include "ui_text/text_table.h"
 
 namespace tolvane::library_test {
 
@@ -68,10 +72,11 @@ struct IdleLoader {
 
 class LibraryWindow : public app_test::Window {
  public:
-  explicit LibraryWindow(gui::Vec2 screen = {1280.0f, 800.0f})
+  // With `real_previews` the window's own loader reads the faces' files.
+  explicit LibraryWindow(gui::Vec2 screen = {1280.0f, 800.0f}, bool real_previews = false)
       : app_test::Window(Environment::Variables{{"WEXO_NO_SPLASH", "1"}}) {
     runner.set_screen_size(screen);
-    state.preview.preview_fonts = init_preview_fonts(ctx(), idle.spawn());
+    if (!real_previews) state.preview.preview_fonts = init_preview_fonts(ctx(), idle.spawn());
   }
 
   // Start-up data with the profile, the face library, the end of the scan and two frames.
@@ -127,6 +132,14 @@ class LibraryWindow : public app_test::Window {
     frame();
   }
 
+  // A key pressed and released within one frame, as a busy window gets it, and the frames the
+  // window then draws.
+  void tap(gui::Key key, bool previews = false) {
+    runner.push_event(gui::Event::key_press(key));
+    runner.push_event(gui::Event::key_release(key));
+    settle(previews);
+  }
+
   // The family names of the grid's rows: a heading as "# code count", a card row as its names.
   std::vector<std::string> rows() {
     std::vector<std::string> out;
@@ -166,5 +179,87 @@ class LibraryWindow : public app_test::Window {
                        [&](const Family& f) { return f.name == label; });
   }
 };
+
+// The card at the focus as the last frame drew it: the selected card whose top lies at its
+// row's place in the grid's content. Null when it was not drawn.
+inline const gui::AccessNode* focused_card(LibraryWindow& w) {
+  const AppLibrary& library = w.state.library;
+  const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+  if (grid == nullptr || !library.focused_cell) return nullptr;
+  const auto [row, column] = *library.focused_cell;
+  const GridRow::Cards* cards =
+      row < library.grid_rows.size() ? library.grid_rows[row].cards() : nullptr;
+  if (cards == nullptr || column >= cards->families.size()) return nullptr;
+  const std::string& name = library.families[cards->families[column]].name;
+  const float offset = gui::ScrollState::load(w.ctx(), grid->id).offset;
+  const float row_top = row == 0 ? 0.0f : library.row_offsets.at(row - 1);
+  for (const gui::AccessNode& n : w.log()) {
+    if (n.role == gui::Role::Button && n.label == name && n.selected &&
+        std::fabs(n.rect.min.y - grid->rect.min.y + offset - row_top) < 1.0f)
+      return &n;
+  }
+  return nullptr;
+}
+
+// The middle of the part of a card's rectangle the grid shows, where a click reaches it.
+inline gui::Vec2 shown_middle(LibraryWindow& w, const gui::Rect& card) {
+  const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+  if (grid == nullptr) return card.center();
+  return {card.center().x, (std::max(card.min.y, grid->rect.min.y) +
+                            std::min(card.max.y, grid->rect.max.y)) / 2.0f};
+}
+
+// Whether the selected card, outline included, lies wholly in the grid's view below the heading
+// pinned at its top; of a card taller than that band, the top.
+inline ::testing::AssertionResult selected_card_in_view(LibraryWindow& w) {
+  const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+  if (grid == nullptr) return ::testing::AssertionFailure() << "no grid";
+  const gui::AccessNode* card = focused_card(w);
+  if (card == nullptr) return ::testing::AssertionFailure() << "the selected card is not drawn";
+  float top = grid->rect.min.y;
+  for (const gui::AccessNode& n : w.log()) {
+    const bool heading = n.role == gui::Role::Button &&
+                         (n.label.starts_with("\u25BE") || n.label.starts_with("\u25B8"));
+    if (heading && n.rect.min.y <= grid->rect.min.y + 0.5f) top = std::max(top, n.rect.max.y);
+  }
+  const gui::Rect& r = card->rect;
+  const bool taller = r.height() > grid->rect.max.y - top;
+  const bool shown = taller ? std::fabs(r.min.y - top) <= 0.5f
+                            : r.min.y >= top - 0.5f && r.max.y <= grid->rect.max.y + 0.5f;
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << card->label << " spans " << r.min.y << " to " << r.max.y << "; the view below its "
+         << "heading " << top << " to " << grid->rect.max.y;
+}
+
+enum class PreviewWay { DoubleClick, Enter, Space, Escape, Close };
+
+// Opens or closes the preview of the selected card as a busy window gets it (a double click, a
+// key pressed and released, or a click on Close, each within one frame), then draws the frames
+// the window draws.
+inline void open_or_close_preview(LibraryWindow& w, PreviewWay way, bool previews = false) {
+  switch (way) {
+    case PreviewWay::DoubleClick: {
+      const gui::AccessNode* card = focused_card(w);
+      ASSERT_NE(card, nullptr);
+      const gui::Vec2 at = shown_middle(w, card->rect);
+      w.runner.click(at);
+      w.runner.click(at);
+      w.settle(previews);
+      break;
+    }
+    case PreviewWay::Close: {
+      const gui::AccessNode* close =
+          w.node(gui::Role::Button, localized_text(TextKey::Close, w.state.english));
+      ASSERT_NE(close, nullptr);
+      w.runner.click(close->rect.center());
+      w.settle(previews);
+      break;
+    }
+    case PreviewWay::Enter: w.tap(gui::Key::Enter, previews); break;
+    case PreviewWay::Space: w.tap(gui::Key::Space, previews); break;
+    case PreviewWay::Escape: w.tap(gui::Key::Escape, previews); break;
+  }
+}
 
 }  // namespace tolvane::library_test

@@ -24,6 +24,9 @@ namespace {
 using library_test::covering;
 using library_test::LibraryWindow;
 using library_test::numbered_families;
+using library_test::open_or_close_preview;
+using library_test::PreviewWay;
+using library_test::selected_card_in_view;
 using library_test::symbol_face;
 using Rows = std::vector<std::string>;
 
@@ -392,9 +395,10 @@ TEST(PinnedHeading, ASelectedCardComesIntoViewBelowIt) {
 }
 
 TEST(PinnedHeading, ASelectedCardStaysInFullViewAsItsPreviewOpensAndCloses) {
-  // Enter or Space scrolled to the card at the grid's old width, in the frame before the
-  // preview narrowed the grid to one column: the rows in view were far above the card.
-  enum class Way { DoubleClick, Enter, Space, Escape, Close };
+  // Drawn as the window draws, a frame only after an event or when the frame before asks for
+  // one: Enter or Space, pressed and released within one frame, selected the family and drew no
+  // preview until the next event.
+  using Way = PreviewWay;
   const struct {
     Way open;
     Way close;
@@ -411,65 +415,23 @@ TEST(PinnedHeading, ASelectedCardStaysInFullViewAsItsPreviewOpensAndCloses) {
         w.load({"en"}, numbered_families(36));
         w.state.library.sort_az = az;
         w.state.library.rows_dirty = true;
-        w.frames(2);
+        w.settle();
         // A card a few rows down, chosen with the arrows.
-        w.press(gui::Key::Right);
-        for (int i = 0; i < 4; ++i) w.press(gui::Key::Down);
-        w.frames(2);
+        w.tap(gui::Key::Right);
+        for (int i = 0; i < 4; ++i) w.tap(gui::Key::Down);
         ASSERT_TRUE(w.state.library.focused_face.has_value()) << name;
-        const FaceId chosen = *w.state.library.focused_face;
-        std::string card_name;
-        for (const Family& f : w.state.library.families)
-          if (w.state.library.faces[f.representative].id == chosen) card_name = f.name;
-        ASSERT_FALSE(card_name.empty()) << name;
 
-        // The card's rectangle within the grid's view, below any heading over it.
-        const auto expect_in_view = [&](std::string_view when) {
-          const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
-          ASSERT_NE(grid, nullptr) << name << " " << when;
-          const gui::AccessNode* card = nullptr;
-          for (const gui::AccessNode& n : w.log()) {
-            if (n.role == gui::Role::Button && n.label == card_name &&
-                n.rect.center().x >= grid->rect.min.x && n.rect.center().x <= grid->rect.max.x)
-              card = &n;
-          }
-          ASSERT_NE(card, nullptr) << name << " " << when << ": the card is not drawn";
-          EXPECT_GE(card->rect.min.y, grid->rect.min.y - 0.5f) << name << " " << when;
-          EXPECT_LE(card->rect.max.y, grid->rect.max.y + 0.5f) << name << " " << when;
-          for (const gui::AccessNode& n : w.log()) {
-            if (n.role != gui::Role::Button || !n.label.starts_with("\u25BE")) continue;
-            const bool apart =
-                card->rect.min.y >= n.rect.max.y - 0.5f || card->rect.max.y <= n.rect.min.y + 0.5f;
-            EXPECT_TRUE(apart) << name << " " << when << ": under the heading " << n.label;
-          }
-        };
-
-        switch (way.open) {
-          case Way::DoubleClick: {
-            const gui::AccessNode* card = w.node(gui::Role::Button, card_name);
-            ASSERT_NE(card, nullptr) << name;
-            w.runner.click(card->rect.center());
-            w.runner.click(card->rect.center());
-            break;
-          }
-          case Way::Enter: w.runner.key(gui::Key::Enter); break;
-          default: w.runner.key(gui::Key::Space); break;
-        }
-        w.frames(4);
+        open_or_close_preview(w, way.open);
         ASSERT_TRUE(w.state.preview.preview.has_value()) << name;
-        expect_in_view("opened");
+        EXPECT_NE(w.node(gui::Role::Button, localized_text(TextKey::Close, true)), nullptr)
+            << name << ": the preview panel is not drawn";
+        EXPECT_TRUE(selected_card_in_view(w)) << name << " opened";
 
-        if (way.close == Way::Escape) {
-          w.runner.key(gui::Key::Escape);
-        } else {
-          const gui::AccessNode* close =
-              w.node(gui::Role::Button, localized_text(TextKey::Close, true));
-          ASSERT_NE(close, nullptr) << name;
-          w.runner.click(close->rect.center());
-        }
-        w.frames(4);
+        open_or_close_preview(w, way.close);
         ASSERT_FALSE(w.state.preview.preview.has_value()) << name;
-        expect_in_view("closed");
+        EXPECT_EQ(w.node(gui::Role::Button, localized_text(TextKey::Close, true)), nullptr)
+            << name << ": the preview panel is still drawn";
+        EXPECT_TRUE(selected_card_in_view(w)) << name << " closed";
       }
     }
   }
