@@ -38,6 +38,10 @@ bool same_place(const gui::Rect& a, const gui::Rect& b) {
          std::fabs(a.max.x - b.max.x) <= 0.5f && std::fabs(a.max.y - b.max.y) <= 0.5f;
 }
 
+bool same_band(const std::pair<float, float>& a, const std::pair<float, float>& b) {
+  return std::fabs(a.first - b.first) <= 0.5f && std::fabs(a.second - b.second) <= 0.5f;
+}
+
 // The heading kept at the top of the view: the nearest heading row at or before the first row
 // in view whose top has scrolled above the view; its rectangle in content coordinates.
 struct PinnedHeading {
@@ -143,8 +147,9 @@ void grid_content(gui::Ui& content, AppState& state, gui::ScrollFrame& frame,
 
 void family_grid(gui::Ui& ui, AppState& state) {
   const bool english = state.english;
-  if (state.library.grid_rows.empty()) {
-    state.library.selection_shown_in.reset();
+  AppLibrary& library = state.library;
+  if (library.grid_rows.empty()) {
+    library.selection_shown.reset();
     bidi_label(
         ui,
         localized_text(state.scan.scanning ? TextKey::IndexingFonts : TextKey::NoFontsMatch,
@@ -154,32 +159,44 @@ void family_grid(gui::Ui& ui, AppState& state) {
     return;
   }
 
-  // A request made at one width (Enter before the preview panel takes its place, Close before
-  // it gives it back) is carried out again at each new place of the grid until it settles.
-  AppLibrary& library = state.library;
+  // A request is carried out at the grid's place and heights of this frame; a preview panel
+  // takes its width a frame later, and previews arriving change the heights after that. So the
+  // selection is brought into view again wherever its band or the grid moves, until the user
+  // takes the grid over.
   const gui::Rect place = ui.available_rect();
-  const bool moved = library.selection_shown_in && !same_place(*library.selection_shown_in, place);
-  std::optional<std::pair<float, float>> target;
-  if ((library.scroll_to_selection || moved) && library.focused_cell) {
-    target = focused_band(state);
-    library.selection_shown_in = place;
-  } else {
-    library.selection_shown_in.reset();
-  }
+  std::optional<std::pair<float, float>> band;
+  if (library.focused_cell) band = focused_band(state);
+  std::optional<SelectionShown>& shown = library.selection_shown;
+  if (shown && (!band || library.focused_face != shown->face)) shown.reset();
+  const bool requested = library.scroll_to_selection && band;
   library.scroll_to_selection = false;
-  if (state.library.scroll_to_top) {
-    target = std::pair{0.0f, 0.0f};
-    state.library.scroll_to_top = false;
-    library.selection_shown_in.reset();
-  }
+  const bool to_top = library.scroll_to_top;
+  library.scroll_to_top = false;
+  if (to_top) shown.reset();
 
+  std::optional<std::pair<float, float>> target;
   gui::ScrollAreaOptions options;
   options.id_salt = "family-grid";
   options.bar = gui::ScrollBar::Hidden;
   const gui::ScrollAreaOutput area =
       gui::scroll_area(ui, options, [&](gui::Ui& content, gui::ScrollFrame& frame) {
+        const bool same_grid = shown && same_place(shown->grid, place);
+        // Scrolled by the wheel in this frame, or by the bar in the last one.
+        if (same_grid && !requested && std::fabs(frame.viewport.min.y - shown->offset) > 0.5f)
+          shown.reset();
+        const bool moved = shown && (!same_grid || !same_band(shown->band, *band));
+        if (to_top) {
+          target = std::pair{0.0f, 0.0f};
+        } else if (requested || moved) {
+          target = band;
+        }
         grid_content(content, state, frame, target);
       });
+  if (target && !to_top && library.focused_face) {
+    shown = SelectionShown{*library.focused_face, place, *band, area.offset};
+  } else if (shown) {
+    shown->offset = area.offset;
+  }
   mirrored_scroll_bar(ui, english, area);
 }
 

@@ -244,6 +244,8 @@ void rebuild_library_rows(gui::Ui& ui, AppState& state) {
 
   cut_rows(state);
   library.rows_dirty = false;
+  // Other rows (a view, a search, a sort): the grid keeps its offset, not the selection's place.
+  library.selection_shown.reset();
 }
 
 void reflow_library_rows(gui::Ui& ui, AppState& state) {

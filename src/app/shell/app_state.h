@@ -41,6 +41,17 @@ struct AppState;
 // once it has finished, and is then dropped.
 using FrameHook = std::function<bool(AppState& state, gui::Context& ctx)>;
 
+// How the grid last brought the selection into view. While the layout moves under it, the
+// selection is brought into view again: a preview panel takes or gives back its width a frame
+// after it opens or closes, and previews arriving or leaving change the cards' heights. Until
+// the user scrolls, another card is selected or the rows are rebuilt.
+struct SelectionShown {
+  FaceId face;                  // the selected face
+  gui::Rect grid;               // the grid's place
+  std::pair<float, float> band; // the selected row's band, in content coordinates
+  float offset = 0.0f;          // where the grid was left scrolled
+};
+
 // The library and how the central panel shows it: the faces and their families, the search,
 // the navigation view and sort, the grid's rows and cards, and the selection.
 struct AppLibrary {
@@ -68,10 +79,7 @@ struct AppLibrary {
   bool rows_dirty = true;
   bool cards_stale = false;  // previews changed: the cards that show them are laid out again
   bool scroll_to_selection = false;
-  // Where the grid lay when it last brought the selection into view, in the frames that follow
-  // while it moves or changes size (a preview panel opening or closing takes its width a frame
-  // later): the selection is brought into view again there.
-  std::optional<gui::Rect> selection_shown_in;
+  std::optional<SelectionShown> selection_shown;
   bool scroll_to_top = false;
   NavView nav_view = kDefaultNavView;
 };
