@@ -1,6 +1,7 @@
 #include <array>
 
 #include "app/library/library_view.h"
+#include "app/shared/controls.h"
 #include "gui/containers.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
@@ -77,7 +78,9 @@ void start_rescan(AppState& state, gui::Context& ctx) {
   state.scan.scanning = true;
 }
 
-void navigation_panel(gui::Ui& ui, AppState& state) {
+namespace {
+
+void navigation_entries(gui::Ui& ui, AppState& state) {
   const bool english = state.english;
   const bool rtl = !english;
   ui.add_space(12.0f);
@@ -118,6 +121,24 @@ void navigation_panel(gui::Ui& ui, AppState& state) {
     rescan = gui::button(row, text).clicked;
   });
   if (rescan && !state.scan.scanning) start_rescan(state, ui.ctx());
+}
+
+}  // namespace
+
+void navigation_panel(gui::Ui& ui, AppState& state) {
+  const bool english = state.english;
+  // On a small window the style list pushes the last entries below the panel: it scrolls,
+  // with its bar in the margin at the window's edge, away from the grid.
+  gui::ScrollAreaOptions options;
+  options.id_salt = "navigation";
+  options.bar = gui::ScrollBar::Hidden;
+  const gui::ScrollAreaOutput area =
+      gui::scroll_area(ui, options, [&](gui::Ui& content, gui::ScrollFrame&) {
+        content.with_layout(gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max),
+                            [&](gui::Ui& column) { navigation_entries(column, state); });
+      });
+  const gui::Rect inner = area.inner_rect;
+  scroll_bar_at(ui, english ? inner.min.x - kScrollTrackWidth : inner.max.x, area);
 }
 
 }  // namespace tolvane

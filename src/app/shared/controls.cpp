@@ -10,7 +10,6 @@
 namespace tolvane {
 namespace {
 
-constexpr float kTrackWidth = 8.0f;
 constexpr float kMinThumb = 18.0f;
 
 }  // namespace
@@ -38,13 +37,17 @@ ThumbGeometry thumb_geometry(float content_height, float viewport_height) {
 }
 
 void mirrored_scroll_bar(gui::Ui& ui, bool english, const gui::ScrollAreaOutput& area) {
+  const gui::Rect inner = area.inner_rect;
+  scroll_bar_at(ui, english ? inner.max.x - 10.0f : inner.min.x + 2.0f, area);
+}
+
+void scroll_bar_at(gui::Ui& ui, float left, const gui::ScrollAreaOutput& area) {
   const float content = area.content_height;
   const gui::Rect inner = area.inner_rect;
   const float viewport = inner.height();
   const float range = content - viewport;
   if (!(range > 0.0f)) return;
-  const float left = english ? inner.max.x - 10.0f : inner.min.x + 2.0f;
-  const gui::Rect track{{left, inner.min.y}, {left + kTrackWidth, inner.max.y}};
+  const gui::Rect track{{left, inner.min.y}, {left + kScrollTrackWidth, inner.max.y}};
   const ThumbGeometry thumb = thumb_geometry(content, viewport);
   gui::Response r = ui.interact(track, area.id.with("mirrored-bar"), gui::Sense::click_and_drag());
   float offset = area.offset;

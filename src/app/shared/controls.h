@@ -30,6 +30,11 @@ gui::ScrollAreaOutput mirrored_scroll_area(gui::Ui& ui, bool english, std::strin
 // English, at the left in Arabic, and a thumb that follows clicks and drags.
 void mirrored_scroll_bar(gui::Ui& ui, bool english, const gui::ScrollAreaOutput& area);
 
+// The same bar with its track's left edge at `left`: beside the area, for one whose content
+// takes its whole width. Nothing while the content fits.
+inline constexpr float kScrollTrackWidth = 8.0f;
+void scroll_bar_at(gui::Ui& ui, float left, const gui::ScrollAreaOutput& area);
+
 // The thumb's height T and travel R for content height H and viewport V.
 struct ThumbGeometry {
   float height = 0.0f;

@@ -592,6 +592,41 @@ TEST(NavigationPanel, RescanDisabledWhileScanning) {
   EXPECT_TRUE(w.node(gui::Role::Button, "Rescan fonts")->enabled);
 }
 
+TEST(NavigationPanel, ItsLastEntriesCanBeScrolledToAndClickedAtTheSmallestWindow) {
+  // At 760 × 520 the style list pushed "Languages" and "Rescan fonts" below the status bar,
+  // out of reach.
+  for (const bool english : {true, false}) {
+    const std::string what = english ? "English" : "Arabic";
+    LibraryWindow w({760.0f, 520.0f});
+    w.state.english = english;
+    w.load({"en"}, numbered_families(4));
+    w.click(gui::Role::ListItem, localized_text(TextKey::ArabicStyles, english));
+    const std::string rescan(localized_text(TextKey::RescanFonts, english));
+    const std::string languages(localized_text(TextKey::Languages, english));
+    const float status_bar_top = 520.0f - 29.0f;
+    ASSERT_NE(w.node(gui::Role::Button, rescan), nullptr) << what;
+    EXPECT_GT(w.node(gui::Role::Button, rescan)->rect.max.y, status_bar_top) << what;
+
+    // The wheel over the panel brings the last entries up, where they take clicks (a scan
+    // started here would outlive the test, so Languages is the one clicked).
+    w.runner.move_pointer({english ? 100.0f : 660.0f, 300.0f});
+    w.runner.push_event(gui::Event::scroll({0.0f, -2000.0f}));
+    w.settle();
+    for (const std::string& entry : {rescan, languages}) {
+      const gui::AccessNode* button = w.node(gui::Role::Button, entry);
+      ASSERT_NE(button, nullptr) << what << " " << entry;
+      EXPECT_TRUE(button->enabled) << what << " " << entry;
+      EXPECT_LE(button->rect.max.y, status_bar_top + 0.5f) << what << " " << entry;
+    }
+    EXPECT_NE(w.node(gui::Role::ListItem, arabic_style_label(ArabicStyle::other, english)),
+              nullptr)
+        << what;
+    w.runner.click(w.node(gui::Role::Button, languages)->rect.center());
+    w.settle();
+    EXPECT_TRUE(w.state.windows.preferences_open) << what;
+  }
+}
+
 TEST(Grid, EmptyTexts) {
   LibraryWindow w;
   w.frame();
