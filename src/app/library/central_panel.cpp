@@ -98,8 +98,11 @@ void central_panel(gui::Ui& ui, AppState& state, bool focus_search, gui::Context
     options.hint = bidi_hint_text(row, localized_text(TextKey::SearchFonts, english), rtl);
     options.width = std::max(row.available_width(), 80.0f);
     options.rtl = rtl;
-    if (gui::text_field(row, state.library.search_query, options).changed)
+    // New results are shown from their best match, not at the depth the grid was left at.
+    if (gui::text_field(row, state.library.search_query, options).changed) {
       state.library.rows_dirty = true;
+      state.library.scroll_to_top = true;
+    }
   });
   ui.add_space(4.0f);
   const gui::Style& style = ui.style();

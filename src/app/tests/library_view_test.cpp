@@ -115,6 +115,33 @@ TEST_F(Library, SearchInAToZIsInNameOrder) {
   EXPECT_EQ(rows.front().rfind("Alpha Sans", 0), 0u) << rows.front();
 }
 
+TEST(Search, ATypedSearchShowsItsResultsFromTheTopAndAViewChangeKeepsTheOffset) {
+  // Typed after the grid was scrolled well down, a search kept that depth and showed the end
+  // of its results, the best matches out of sight above.
+  LibraryWindow w;
+  w.load({"en"}, numbered_families(60));
+  const auto offset = [&] {
+    const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+    return grid != nullptr ? gui::ScrollState::load(w.ctx(), grid->id).offset : -1.0f;
+  };
+  w.runner.move_pointer({700.0f, 500.0f});
+  w.runner.push_event(gui::Event::scroll({0.0f, -3000.0f}));
+  w.settle();
+  const float deep = offset();
+  ASSERT_GT(deep, 1000.0f);
+  w.runner.click(w.node(gui::Role::ListItem, "All fonts")->rect.center());
+  w.settle();
+  EXPECT_FLOAT_EQ(offset(), deep);
+
+  w.runner.key(gui::Key::F, gui::Modifiers::ctrl_only());
+  w.settle();
+  w.runner.type_text("family 1");
+  w.settle();
+  ASSERT_EQ(w.state.library.search_query, "family 1");
+  EXPECT_EQ(offset(), 0.0f);
+  EXPECT_NE(w.node(gui::Role::Button, "Family 100"), nullptr);
+}
+
 TEST_F(Library, FoldingKeepsTheHeadingAndItsCount) {
   const std::string unfolded = "\u25BE  Arabic · العربية — 1 family";
   ASSERT_NE(w.node(gui::Role::Button, unfolded), nullptr);
