@@ -46,10 +46,10 @@ using FrameHook = std::function<bool(AppState& state, gui::Context& ctx)>;
 // after it opens or closes, and previews arriving or leaving change the cards' heights. Until
 // the user scrolls, another card is selected or the rows are rebuilt.
 struct SelectionShown {
-  FaceId face;                  // the selected face
-  gui::Rect grid;               // the grid's place
-  std::pair<float, float> band; // the selected row's band, in content coordinates
-  float offset = 0.0f;          // where the grid was left scrolled
+  FaceId face;                   // the selected face
+  gui::Rect grid;                // the grid's place
+  std::pair<float, float> band;  // the selected row's band, in content coordinates
+  float offset = 0.0f;           // where the grid was left scrolled
 };
 
 // The library and how the central panel shows it: the faces and their families, the search,

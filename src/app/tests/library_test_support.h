@@ -205,8 +205,8 @@ inline const gui::AccessNode* focused_card(LibraryWindow& w) {
 inline gui::Vec2 shown_middle(LibraryWindow& w, const gui::Rect& card) {
   const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
   if (grid == nullptr) return card.center();
-  return {card.center().x, (std::max(card.min.y, grid->rect.min.y) +
-                            std::min(card.max.y, grid->rect.max.y)) / 2.0f};
+  return {card.center().x,
+          (std::max(card.min.y, grid->rect.min.y) + std::min(card.max.y, grid->rect.max.y)) / 2.0f};
 }
 
 // Whether the selected card, outline included, lies wholly in the grid's view below the heading

@@ -645,8 +645,7 @@ TEST(NavigationPanel, ItsLastEntriesCanBeScrolledToAndClickedAtTheSmallestWindow
       EXPECT_TRUE(button->enabled) << what << " " << entry;
       EXPECT_LE(button->rect.max.y, status_bar_top + 0.5f) << what << " " << entry;
     }
-    EXPECT_NE(w.node(gui::Role::ListItem, arabic_style_label(ArabicStyle::other, english)),
-              nullptr)
+    EXPECT_NE(w.node(gui::Role::ListItem, arabic_style_label(ArabicStyle::other, english)), nullptr)
         << what;
     w.runner.click(w.node(gui::Role::Button, languages)->rect.center());
     w.settle();

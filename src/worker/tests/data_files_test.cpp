@@ -291,8 +291,8 @@ TEST(StalePendingFiles, ASaveWhoseTemporaryTheCleanUpCanOnlyReadIsSpared) {
     std::size_t removed = 0;
     const auto clean_up_a_day_later = [&](AtomicWriteStep step) {
       if (step == AtomicWriteStep::Rename)
-        removed = remove_stale_pending_files(dir.path(), std::chrono::system_clock::now() +
-                                                             std::chrono::hours(24));
+        removed = remove_stale_pending_files(
+            dir.path(), std::chrono::system_clock::now() + std::chrono::hours(24));
       return 0;
     };
     const bool saved =

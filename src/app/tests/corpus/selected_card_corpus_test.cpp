@@ -24,19 +24,18 @@ using library_test::shown_middle;
 
 // Arabic and Latin families of unlike heights, as a user's library holds them.
 std::vector<FaceRecord> installed_faces() {
-  static const char* const kFiles[] = {
-      "Amiri-Regular.ttf",      "AmiriQuran.ttf",        "AmiriQuranColored.ttf",
-      "DejaVuSans.ttf",         "DejaVuSansMono.ttf",    "DejaVuSerif.ttf",
-      "Hack-Regular.ttf",       "KacstArt.ttf",          "KacstBook.ttf",
-      "KacstDecorative.ttf",    "KacstDigital.ttf",      "KacstFarsi.ttf",
-      "KacstLetter.ttf",        "KacstNaskh.ttf",        "KacstOffice.ttf",
-      "KacstPen.ttf",           "KacstPoster.ttf",       "KacstQurn.ttf",
-      "KacstScreen.ttf",        "KacstTitle.ttf",        "mry_KacstQurn.ttf",
-      "NotoKufiArabic-Regular.ttf", "NotoNaskhArabic-Regular.ttf",
-      "NotoNastaliqUrdu-Regular.ttf", "NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf",
-      "NotoSansMono-Regular.ttf", "NotoSerif-Regular.ttf", "Scheherazade-Regular.ttf"};
+  std::vector<std::string> files = {
+      "Amiri-Regular.ttf", "AmiriQuran.ttf",     "AmiriQuranColored.ttf",
+      "DejaVuSans.ttf",    "DejaVuSansMono.ttf", "DejaVuSerif.ttf",
+      "Hack-Regular.ttf",  "mry_KacstQurn.ttf",  "Scheherazade-Regular.ttf"};
+  for (const char* kacst : {"Art", "Book", "Decorative", "Digital", "Farsi", "Letter", "Naskh",
+                            "Office", "Pen", "Poster", "Qurn", "Screen", "Title"})
+    files.push_back(fmt::format("Kacst{}.ttf", kacst));
+  for (const char* noto :
+       {"KufiArabic", "NaskhArabic", "NastaliqUrdu", "Sans", "SansArabic", "SansMono", "Serif"})
+    files.push_back(fmt::format("Noto{}-Regular.ttf", noto));
   std::vector<FaceRecord> faces;
-  for (const char* file : kFiles) {
+  for (const std::string& file : files) {
     if (auto read = testing::corpus_faces(file))
       faces.insert(faces.end(), read->begin(), read->end());
   }
@@ -70,9 +69,9 @@ TEST(SelectedCard, StaysWhollyInViewAsItsPreviewOpensAndClosesWhilePreviewsArriv
   for (const gui::Vec2 screen : {gui::Vec2{1280.0f, 840.0f}, gui::Vec2{760.0f, 520.0f}}) {
     for (const bool az : {false, true}) {
       for (const bool english : {true, false}) {
-        const std::string where = fmt::format("{}x{} {} {}", screen.x, screen.y,
-                                              az ? "A-Z" : "by language",
-                                              english ? "English" : "Arabic");
+        const std::string where =
+            fmt::format("{}x{} {} {}", screen.x, screen.y, az ? "A-Z" : "by language",
+                        english ? "English" : "Arabic");
         LibraryWindow w(screen, /*real_previews=*/true);
         w.state.english = english;
         w.state.library.sort_az = az;
@@ -85,9 +84,9 @@ TEST(SelectedCard, StaysWhollyInViewAsItsPreviewOpensAndClosesWhilePreviewsArriv
         w.settle(true);
         for (int i = 0; i < 3; ++i) w.tap(gui::Key::Down, true);
         for (const auto& way : ways) {
-          const std::string name = fmt::format("{} open {} close {}", where,
-                                               static_cast<int>(way.open),
-                                               static_cast<int>(way.close));
+          const std::string name =
+              fmt::format("{} open {} close {}", where, static_cast<int>(way.open),
+                          static_cast<int>(way.close));
           if (way.open == PreviewWay::DoubleClick) {
             // A card of the lowest row in view.
             const auto lowest = lowest_card_in_view(w);
