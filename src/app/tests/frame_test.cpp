@@ -510,9 +510,9 @@ TEST(Notice, ALimitWaitsBehindTheNoticeOfAFaultAndFollowsItsOk) {
     const gui::AccessNode* ok =
         w->ctx().find_access(gui::Role::Button, localized_text(TextKey::Ok, true));
     ASSERT_NE(ok, nullptr);
+    // Drawn as the window draws: the next notice shows with no further event.
     w->runner.click(ok->rect.center());
-    w->frame();
-    w->frame();
+    w->settle();
     EXPECT_FALSE(shown(fault));
     if (now.empty()) {
       EXPECT_EQ(w->ctx().find_access(gui::Role::Dialog, "ambrel-notice"), nullptr);
