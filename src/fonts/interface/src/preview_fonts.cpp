@@ -1,7 +1,9 @@
 #include "previews/preview_fonts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <set>
 #include <utility>
 
 #include "dialogs/dialog_icons.h"
@@ -20,11 +22,23 @@ void move_to_back(std::deque<FaceId>& lru, const FaceId& id) {
   lru.push_back(id);
 }
 
-std::uint64_t total_preview_bytes(const PreviewFonts& fonts) {
+// The bytes that the previews of the faces `counted` holds keep in memory: the faces of one file
+// share one copy, which counts once.
+template <typename Counted>
+std::uint64_t held_bytes(const PreviewFonts& fonts, const Counted& counted) {
+  std::set<std::array<std::uint8_t, 32>> files;
   std::uint64_t total = 0;
-  for (const auto& [id, data] : fonts.fonts) total += data->bytes.size();
-  for (const auto& [id, raster] : fonts.rasters) total += raster.width * raster.height * 4;
+  for (const auto& [id, data] : fonts.fonts) {
+    if (counted(id) && files.insert(id.sha256).second) total += data->bytes.size();
+  }
+  for (const auto& [id, raster] : fonts.rasters) {
+    if (counted(id)) total += raster.width * raster.height * 4;
+  }
   return total;
+}
+
+std::uint64_t total_preview_bytes(const PreviewFonts& fonts) {
+  return held_bytes(fonts, [](const FaceId&) { return true; });
 }
 
 std::size_t entry_count(const PreviewFonts& fonts) {
@@ -124,11 +138,17 @@ void receive_preview_reply(PreviewFonts& fonts, gui::Context& ctx, PreviewReply 
       ++fonts.failures;
       return;
     }
-    // The loader's buffer is shared as it is, never copied.
-    const std::span<const std::uint8_t> bytes(font->bytes->data(), font->bytes->size());
-    fonts.fonts.insert_or_assign(
-        id, gui::make_font_data(gui::FontBytes::shared(std::move(font->bytes), bytes),
-                                font->face_index));
+    // The loader's buffer is shared as it is, never copied; the faces of one file share the
+    // copy loaded first (the digest names the file's whole bytes).
+    const auto sibling = std::find_if(fonts.fonts.begin(), fonts.fonts.end(), [&](const auto& f) {
+      return f.first.sha256 == id.sha256 && f.second->bytes.size() == font->bytes->size();
+    });
+    gui::FontBytes bytes =
+        sibling != fonts.fonts.end()
+            ? sibling->second->bytes
+            : gui::FontBytes::shared(font->bytes, std::span<const std::uint8_t>(
+                                                      font->bytes->data(), font->bytes->size()));
+    fonts.fonts.insert_or_assign(id, gui::make_font_data(std::move(bytes), font->face_index));
     fonts.rasters.erase(id);
     fonts.fonts_dirty = true;
   } else if (auto* page = std::get_if<GlyphPage>(&reply.load)) {
@@ -167,16 +187,23 @@ void drain_preview_replies(PreviewFonts& fonts, gui::Context& ctx) {
 
 void trim_offscreen_previews(PreviewFonts& fonts) {
   std::vector<FaceId> offscreen;
-  std::uint64_t bytes = 0;
   for (const FaceId& id : fonts.lru) {
-    if (fonts.visible.contains(id)) continue;
-    offscreen.push_back(id);
-    bytes += preview_bytes(fonts, id);
+    if (!fonts.visible.contains(id)) offscreen.push_back(id);
   }
+  // What the previews not drawn hold alone: a file that a drawn face shares stays either way.
+  const auto offscreen_bytes = [&] {
+    std::set<std::array<std::uint8_t, 32>> drawn_files;
+    for (const FaceId& id : fonts.visible) {
+      if (fonts.fonts.contains(id)) drawn_files.insert(id.sha256);
+    }
+    return held_bytes(fonts, [&](const FaceId& id) {
+      return !fonts.visible.contains(id) &&
+             !(fonts.fonts.contains(id) && drawn_files.contains(id.sha256));
+    });
+  };
   std::size_t count = offscreen.size();
   for (const FaceId& id : offscreen) {
-    if (count <= kOffscreenPreviewLimit && bytes <= kOffscreenPreviewBytes) break;
-    bytes -= std::min(bytes, preview_bytes(fonts, id));
+    if (count <= kOffscreenPreviewLimit && offscreen_bytes() <= kOffscreenPreviewBytes) break;
     drop_preview(fonts, id);
     --count;
   }
@@ -245,12 +272,7 @@ bool preview_failed(const PreviewFonts& fonts, const FaceId& id) {
 }
 
 std::uint64_t preview_bytes(const PreviewFonts& fonts, const FaceId& id) {
-  std::uint64_t bytes = 0;
-  if (const auto it = fonts.fonts.find(id); it != fonts.fonts.end())
-    bytes += it->second->bytes.size();
-  if (const auto it = fonts.rasters.find(id); it != fonts.rasters.end())
-    bytes += it->second.width * it->second.height * 4;
-  return bytes;
+  return held_bytes(fonts, [&](const FaceId& counted) { return counted == id; });
 }
 
 gui::ColorImage glyph_page_image(const GlyphPage& page) {

@@ -264,6 +264,48 @@ TEST_F(PreviewFontsTest, PreviewsNotDrawnAreTrimmedToFourEntriesAndFourMiB) {
   }
 }
 
+TEST_F(PreviewFontsTest, TheFacesOfOneFileShareOneCopyOfItsBytesChargedOnce) {
+  // Each face of a collection came with a copy of the whole file and was charged for it: four
+  // faces of a 17 MB file went over the 48 MiB budget, and the big collections said "Cannot
+  // render this font".
+  const auto collection_face = [](int file, std::uint32_t index) {
+    FaceId id = face_id(file);
+    id.index = index;
+    return id;
+  };
+  std::vector<FaceId> faces;  // the least recently used first
+  for (const int file : {2, 1}) {
+    for (std::uint32_t index = 0; index < 4; ++index) faces.push_back(collection_face(file, index));
+  }
+  for (const FaceId& id : faces) fonts_.visible.insert(id);
+  // Every load reads the file anew, as the loader does.
+  for (const FaceId& id : faces) {
+    receive({id, PreviewLoad(std::in_place_type<PreviewFont>,
+                             PreviewFont{bytes_of_size(temp_, 12 * kMiB), id.index})});
+  }
+  EXPECT_TRUE(fonts_.over_budget.empty());
+  ASSERT_EQ(fonts_.fonts.size(), 8u);
+  const auto data_of = [&](const FaceId& id) { return fonts_.fonts.at(id)->bytes.span().data(); };
+  for (std::uint32_t index = 1; index < 4; ++index) {
+    EXPECT_EQ(data_of(collection_face(1, index)), data_of(collection_face(1, 0))) << index;
+    EXPECT_EQ(data_of(collection_face(2, index)), data_of(collection_face(2, 0))) << index;
+    EXPECT_EQ(fonts_.fonts.at(collection_face(1, index))->index, index);
+  }
+  EXPECT_NE(data_of(collection_face(1, 0)), data_of(collection_face(2, 0)));
+  EXPECT_EQ(preview_bytes(fonts_, collection_face(1, 3)), 12 * kMiB);
+
+  // Only the first face drawn: its sisters hold nothing more than it does and stay; the other
+  // file's faces, 12 MiB out of view and used longer ago, go.
+  runner_.run_frame([&](gui::Context& ctx) {
+    fonts_.requested = {collection_face(1, 0)};
+    sync_preview_fonts(fonts_, ctx);
+  });
+  for (std::uint32_t index = 0; index < 4; ++index) {
+    EXPECT_TRUE(fonts_.fonts.contains(collection_face(1, index))) << index;
+    EXPECT_FALSE(fonts_.fonts.contains(collection_face(2, index))) << index;
+  }
+}
+
 TEST_F(PreviewFontsTest, AFontArrivesInstalledFromTheFrameAfterTheSync) {
   frame({1});
   ASSERT_TRUE(fonts_.pending.contains(face_id(1)));

@@ -128,7 +128,8 @@ std::optional<PreviewError> preview_error_code(const PreviewFonts& fonts, const 
 // True when the face failed or is over budget.
 bool preview_failed(const PreviewFonts& fonts, const FaceId& id);
 
-// What a loaded preview costs: its font bytes, plus width x height x 4 of its raster.
+// What a loaded preview costs: its font bytes, plus width x height x 4 of its raster. The faces
+// of one file share one copy of its bytes, which the budgets count once.
 std::uint64_t preview_bytes(const PreviewFonts& fonts, const FaceId& id);
 
 // A glyph page as a texture image (the page's premultiplied white ink, byte for byte).
