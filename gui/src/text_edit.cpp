@@ -327,20 +327,22 @@ void TextEditor::caret_to_next_row(const Event& e) {
   move_to(caret_of_point(laid_, {cr.min.x, y}), e.modifiers.shift);
 }
 
-// Backspace and Delete take the selection, else one grapheme before or after the caret.
+// Backspace and Delete take the selection, else one grapheme before or after the caret; at the
+// text's start or end they change nothing, and say so.
 void TextEditor::delete_at_caret(bool backward) {
-  if (!erase_selection()) {
-    if (backward && st_.cursor > 0) {
-      const std::size_t b = previous_grapheme_boundary(text_, st_.cursor);
-      text_.erase(b, st_.cursor - b);
-      st_.cursor = st_.anchor = b;
-    } else if (!backward && st_.cursor < text_.size()) {
-      const std::size_t b = next_grapheme_boundary(text_, st_.cursor);
-      text_.erase(st_.cursor, b - st_.cursor);
-      st_.anchor = st_.cursor;
-    }
+  if (erase_selection()) {
+    changed_ = true;
+  } else if (backward && st_.cursor > 0) {
+    const std::size_t b = previous_grapheme_boundary(text_, st_.cursor);
+    text_.erase(b, st_.cursor - b);
+    st_.cursor = st_.anchor = b;
+    changed_ = true;
+  } else if (!backward && st_.cursor < text_.size()) {
+    const std::size_t b = next_grapheme_boundary(text_, st_.cursor);
+    text_.erase(st_.cursor, b - st_.cursor);
+    st_.anchor = st_.cursor;
+    changed_ = true;
   }
-  changed_ = true;
 }
 
 // Ctrl+C copies the selection and Ctrl+X cuts it; a ctrl press without a selection is taken

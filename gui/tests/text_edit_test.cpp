@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/containers.h"
 #include "gui/headless.h"
@@ -63,6 +64,42 @@ TEST(TextField, InsertsAndDeletesAnEmojiAboveFfffAsOneGrapheme) {
   const auto n = node(h, Role::TextField, "Search fonts\u2026");
   ASSERT_TRUE(n);
   EXPECT_EQ(n->value, "b");
+}
+
+TEST(TextField, ReportsAChangeOnlyWhenItsTextChanged) {
+  // Backspace in an empty field moved the library back to the top as if the search changed.
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<Key> keys;
+    bool changed;
+  } cases[] = {
+      {"Backspace in an empty field", "", {Key::Backspace}, false},
+      {"Delete in an empty field", "", {Key::Delete}, false},
+      {"Backspace at the start", "ab", {Key::Home, Key::Backspace}, false},
+      {"Delete at the end", "ab", {Key::End, Key::Delete}, false},
+      {"Backspace at the end", "ab", {Key::End, Key::Backspace}, true},
+      {"Delete at the start", "ab", {Key::Home, Key::Delete}, true},
+  };
+  for (const auto& c : cases) {
+    HeadlessRunner h;
+    Field f;
+    f.text = c.text;
+    focus(h, f);
+    for (const Key k : c.keys) h.key(k);
+    h.run_frame(std::ref(f));
+    EXPECT_EQ(f.r.changed, c.changed) << c.what;
+  }
+  // A selection taken away by Backspace is a change.
+  HeadlessRunner h;
+  Field f;
+  f.text = "ab";
+  focus(h, f);
+  h.key(Key::A, Modifiers::ctrl_only());
+  h.key(Key::Backspace);
+  h.run_frame(std::ref(f));
+  EXPECT_TRUE(f.r.changed);
+  EXPECT_EQ(f.text, "");
 }
 
 TEST(TextField, AnArabicLetterWithItsMarksGoesAsOne) {
