@@ -152,10 +152,12 @@ float vertical_scroll_bar(const Ui& ui, const Rect& track, Id id, float offset, 
       std::min(std::max(view_h * view_h / content_h, 18.0f), std::max(view_h, 18.0f));
   const float travel = std::max(view_h - thumb, 1.0f);
   if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
+    const float before = offset;
     offset =
         std::clamp((r.interact_pointer_pos->y - track.min.y - thumb / 2.0f) / travel, 0.0f, 1.0f) *
         span;
-    ui.ctx().request_repaint();
+    // The content follows in the next frame; a button held still moves nothing.
+    if (offset != before) ui.ctx().request_repaint();
   }
   const float thumb_top = track.min.y + std::clamp(offset / span, 0.0f, 1.0f) * travel;
   Painter p = ui.painter();
@@ -331,9 +333,11 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
       const Vec2 room =
           rtl ? Vec2{far_x - screen.min.x, screen.max.y - st.grab_pos.y} : screen.max - st.grab_pos;
       const Vec2 grown = clamp_size(st.grab_size + Vec2{rtl ? -t.x : t.x, t.y}, least, room);
+      const Vec2 pos_before = st.pos;
+      const std::optional<Vec2> size_before = st.user_size;
       st.pos = Vec2{rtl ? far_x - grown.x : st.grab_pos.x, st.grab_pos.y};
       st.user_size = grown;
-      ctx.request_repaint();
+      if (st.pos != pos_before || st.user_size != size_before) ctx.request_repaint();
     }
   }
   under.background();
@@ -341,8 +345,9 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   p.line_segment({bar.min.x, bar.max.y}, {bar.max.x, bar.max.y}, s.window_stroke);
   if (drag.drag_started) st.grab_pos = pos;
   if (drag.dragged) {
+    const Vec2 before = st.pos;
     st.pos = keep_window_inside(st.grab_pos + drag.drag_travel, frame_rect.size(), screen);
-    ctx.request_repaint();
+    if (st.pos != before) ctx.request_repaint();
   }
   ImGui::SetWindowSize(w, frame_rect.size(), ImGuiCond_Always);
   // A measured or changed content size settles the window's size and place in the next frame.
@@ -523,6 +528,10 @@ ScrollState ScrollState::load(Context& ctx, Id id) {
 
 void ScrollState::store(Context& ctx, Id id, const ScrollState& state) {
   ctx.memory().data<ScrollState>(id) = state;
+}
+
+void scroll_with_wheel_over(Ui& ui, const Rect& rect, Id area) {
+  ui.ctx().impl().register_scroll_area(ui, rect, area);
 }
 
 ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,

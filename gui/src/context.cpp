@@ -474,12 +474,14 @@ FrameOutput ContextImpl::end_frame() {
   repaint = false;
   screenshot = false;
   copy_pending.reset();
-  // A press, release or drag changes what the next frame shows (hover follows the new
-  // rectangles), and so may a key or typed text (a panel drawn before the widget that took it:
-  // Enter in the grid opens the preview panel), so such a frame is followed by one more. The
-  // key's release may have come in the same frame, leaving no event to draw it.
+  // A press, release or move of a drag changes what the next frame shows (hover follows the
+  // new rectangles), and so may a key or typed text (a panel drawn before the widget that took
+  // it: Enter in the grid opens the preview panel), so such a frame is followed by one more. The
+  // key's release may have come in the same frame, leaving no event to draw it. A drag held
+  // still asks for nothing.
+  const bool drag_moved_now = drag_moved_ && (drag_started_now_ || pointer_delta_ != Vec2{});
   if (input.pressed_[0] || input.released_[0] || input.pressed_[1] || input.released_[1] ||
-      release_primary_next_ || drag_moved_ || active_released_ || typed_) {
+      release_primary_next_ || drag_moved_now || active_released_ || typed_) {
     out.repaint = true;
   }
   atlas.upload();

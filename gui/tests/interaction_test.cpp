@@ -196,6 +196,29 @@ TEST(Interaction, AFrameThatTakesAKeyOrTextIsFollowedByOneMore) {
   }
 }
 
+TEST(Interaction, ADragAsksForAFrameOnlyWhenThePointerMoved) {
+  // A button held still on a drag drew frame after frame, a core's worth of work for nothing.
+  HeadlessRunner h;
+  const Id id = Id::make("handle");
+  const auto handle = [&](Context& ctx) {
+    central_panel(ctx, [&](Ui& ui) {
+      ui.interact(Rect{{0, 0}, {100, 100}}, id, Sense::click_and_drag());
+    });
+  };
+  h.run_frame(handle);
+  h.move_pointer({50, 50});
+  h.press({50, 50});
+  EXPECT_TRUE(h.run_frame(handle).repaint) << "the press";
+  h.move_pointer({50, 70});
+  EXPECT_TRUE(h.run_frame(handle).repaint) << "the drag starts";
+  h.move_pointer({50, 80});
+  EXPECT_TRUE(h.run_frame(handle).repaint) << "the drag moves";
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(h.run_frame(handle).repaint) << "held still " << i;
+  h.release({50, 80});
+  EXPECT_TRUE(h.run_frame(handle).repaint) << "the release";
+  EXPECT_FALSE(h.run_frame(handle).repaint) << "after the release";
+}
+
 TEST(Interaction, FocusMemoryRepaintAndClipboard) {
   HeadlessRunner h;
   const Id id = Id::make("font-search");

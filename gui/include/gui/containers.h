@@ -127,6 +127,9 @@ struct ScrollAreaOutput {
 
 ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& options,
                              const std::function<void(Ui&, ScrollFrame&)>& content);
+// The wheel over `rect` (a bar drawn beside the area, outside it) scrolls the scroll area
+// `area` as the wheel over the area does, from the next frame on.
+void scroll_with_wheel_over(Ui& ui, const Rect& rect, Id area);
 // Only the rows in view are built: `rows(ui, first, end)` draws rows [first, end).
 ScrollAreaOutput scroll_area_rows(Ui& ui, const ScrollAreaOptions& options, float row_height,
                                   std::size_t row_count,

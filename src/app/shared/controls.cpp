@@ -49,6 +49,9 @@ void scroll_bar_at(gui::Ui& ui, float left, const gui::ScrollAreaOutput& area) {
   if (!(range > 0.0f)) return;
   const gui::Rect track{{left, inner.min.y}, {left + kScrollTrackWidth, inner.max.y}};
   const ThumbGeometry thumb = thumb_geometry(content, viewport);
+  // The bar may lie outside the area (the navigation panel's, in its margin): the wheel over it
+  // scrolls the area all the same.
+  gui::scroll_with_wheel_over(ui, track, area.id);
   gui::Response r = ui.interact(track, area.id.with("mirrored-bar"), gui::Sense::click_and_drag());
   float offset = area.offset;
   if ((r.clicked || r.dragged || r.pointer_down_on) && r.interact_pointer_pos) {
@@ -57,9 +60,10 @@ void scroll_bar_at(gui::Ui& ui, float left, const gui::ScrollAreaOutput& area) {
                    0.0f, 1.0f) *
         range;
     gui::ScrollState stored = gui::ScrollState::load(ui.ctx(), area.id);
+    // The content follows in the next frame; a button held still moves nothing.
+    if (stored.offset != offset) ui.ctx().request_repaint();
     stored.offset = offset;
     gui::ScrollState::store(ui.ctx(), area.id, stored);
-    ui.ctx().request_repaint();
   }
   const float thumb_top = track.min.y + std::clamp(offset / range, 0.0f, 1.0f) * thumb.travel;
   const gui::Painter painter = ui.painter();
