@@ -223,8 +223,12 @@ float place(TextMeasure& measure, const AppState& state, const CardContent& cont
       if (from.sample_height) {
         h = *from.sample_height;
       } else {
-        const gui::Vec2 message = measure.size(from.message, kMessageSize, !state.english, w);
-        h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
+        float message = measure.size(from.message, kMessageSize, !state.english, w).y;
+        if (from.waiting) {
+          const std::string refused = preview_message(PreviewError::RendererBudget, state.english);
+          message = std::max(message, measure.size(refused, kMessageSize, !state.english, w).y);
+        }
+        h = std::max(message, 2.0f * state.library.sample_size + 8.0f);
       }
       h = std::ceil(h);
       const gui::Rect rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
@@ -271,18 +275,21 @@ std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id) {
   return kPreviewLoading;
 }
 
-std::string preview_message(const AppState& state, std::size_t face) {
-  if (face < state.library.faces.size()) {
-    if (const auto code =
-            preview_error_code(state.preview.preview_fonts, state.library.faces[face].id)) {
-      return fmt::format("{}: {}", localized_text(TextKey::CannotRenderFont, state.english),
-                         preview_error_text(static_cast<std::uint8_t>(*code), state.english));
-    }
-  }
-  return std::string(localized_text(TextKey::LoadingPreview, state.english));
+std::string preview_message(std::optional<PreviewError> error, bool english) {
+  if (!error) return std::string(localized_text(TextKey::LoadingPreview, english));
+  return fmt::format("{}: {}", localized_text(TextKey::CannotRenderFont, english),
+                     preview_error_text(static_cast<std::uint8_t>(*error), english));
 }
 
-CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family_index) {
+std::string preview_message(const AppState& state, std::size_t face) {
+  std::optional<PreviewError> error;
+  if (face < state.library.faces.size())
+    error = preview_error_code(state.preview.preview_fonts, state.library.faces[face].id);
+  return preview_message(error, state.english);
+}
+
+CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family_index,
+                         const CardContent* before) {
   CardContent content;
   if (family_index >= state.library.families.size()) {
     content.named_only = true;
@@ -330,6 +337,21 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
         preview_family(state.preview.preview_fonts, face.id);
     line.preview_status =
         font ? kPreviewInstalled : line_preview_status(state.preview.preview_fonts, face.id);
+    const bool waiting =
+        line.preview_status == kPreviewLoading ||
+        line.preview_status == static_cast<std::int16_t>(PreviewError::RendererBudget);
+    if (waiting && before != nullptr) {
+      const auto learnt = std::find_if(
+          before->lines.begin(), before->lines.end(), [&](const CardContent::Line& earlier) {
+            return earlier.sample_height && earlier.line.face == face_index &&
+                   earlier.line.language == language;
+          });
+      if (learnt != before->lines.end()) {
+        content.lines.push_back(*learnt);
+        content.lines.back().line.preview_status = line.preview_status;
+        continue;
+      }
+    }
     std::optional<CatalogueSample> sample;
     if (font) {
       sample = catalogue_sample(ctx, *font, *language);
@@ -370,6 +392,7 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
     } else {
       line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
       out.message = preview_message(state, face_index);
+      out.waiting = waiting;
     }
     content.lines.push_back(std::move(out));
   }

@@ -27,8 +27,11 @@ void chip_row(bool english, gui::Ui& ui, std::vector<PlacedChip>& placed, float&
 void chip_row(bool english, TextMeasure& measure, std::vector<PlacedChip>& placed, float& y,
               std::vector<Chip> chips, float content_width);
 
-// What the card of family `family` shows, measured; reads the state, changes nothing.
-CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family);
+// What the card of family `family` shows, measured; reads the state, changes nothing. With
+// `before` (the family's content made from the same inputs), a line whose font is out again for
+// now keeps the sample measured there while it was in.
+CardContent card_content(TextMeasure& measure, const AppState& state, std::size_t family,
+                         const CardContent* before = nullptr);
 
 // Places `content` at `card_width` into `model`, reusing the storage of the model's texts; the
 // state gives the interface language and the sample size the content was made with.
@@ -62,5 +65,6 @@ std::int16_t line_preview_status(const PreviewFonts& fonts, const FaceId& id);
 // The line a card shows in place of a sample whose font is not there: the failure's text, or
 // "Loading preview…".
 std::string preview_message(const AppState& state, std::size_t face);
+std::string preview_message(std::optional<PreviewError> error, bool english);
 
 }  // namespace tolvane

@@ -136,7 +136,7 @@ bool lay_out_cards(gui::Ui& ui, AppState& state) {
     CardModel& card = library.card_models[f];
     const float height = card.height;
     if (previews && card_preview_changed(state, library.card_contents[f])) {
-      library.card_contents[f] = card_content(measure, state, f);
+      library.card_contents[f] = card_content(measure, state, f, &library.card_contents[f]);
       ++library.card_contents_made;
       place_card(measure, state, library.card_contents[f], library.card_width, card);
     } else if (new_width) {

@@ -120,6 +120,45 @@ TEST(CardRefresh, ArrivingPreviewsLayOutOnlyTheirCards) {
   expect_full_rebuild_result(w);
 }
 
+TEST(CardRefresh, ALineMovesNoCardWhileItWaitsOrOnceItsPreviewIsDroppedOutOfView) {
+  // The lines of previews dropped out of view went back to their waiting height, and a face
+  // refused for the budget showed a taller message: cards moved with nobody touching them.
+  testing::TempDir dir;
+  LibraryWindow w({1280.0f, 800.0f});
+  w.state.library.sample_size = 10.0f;  // a waiting line lower than two lines of message
+  w.load({"en"}, library());
+  PreviewFonts& fonts = w.state.preview.preview_fonts;
+  const std::size_t alpha = w.family("Alpha Sans");
+  const std::size_t gamma = w.family("Gamma Grotesk");
+  const float waiting = w.state.library.card_models[gamma].height;
+
+  // Gamma is refused for the budget for now: its message takes the room the line kept for it.
+  fonts.over_budget.insert(w.representative("Gamma Grotesk"));
+  ++fonts.generation;
+  w.frames(2);
+  ASSERT_EQ(w.state.library.card_models[gamma].lines.at(0).preview_status,
+            static_cast<std::int16_t>(PreviewError::RendererBudget));
+  EXPECT_EQ(w.state.library.card_models[gamma].height, waiting);
+
+  // Alpha's font arrives and is drawn, then is dropped: the line keeps the sample's height.
+  receive_preview_reply(
+      fonts, w.ctx(),
+      {w.representative("Alpha Sans"),
+       PreviewLoad(std::in_place_type<PreviewFont>, PreviewFont{small_font(dir), 0})});
+  w.frames(3);
+  const CardModel loaded = w.state.library.card_models[alpha];
+  ASSERT_EQ(loaded.lines.at(0).preview_status, kPreviewInstalled);
+  ASSERT_FALSE(loaded.lines[0].text.empty());
+  fonts.fonts.erase(w.representative("Alpha Sans"));
+  fonts.fonts_dirty = true;
+  w.frames(3);
+  const CardModel& dropped = w.state.library.card_models[alpha];
+  EXPECT_EQ(dropped.lines.at(0).preview_status, kPreviewLoading);
+  EXPECT_EQ(dropped.height, loaded.height);
+  EXPECT_EQ(dropped.lines[0].rect, loaded.lines[0].rect);
+  EXPECT_EQ(dropped.lines[0].text, loaded.lines[0].text);
+}
+
 TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
   LibraryWindow w;
   w.load({"en", "ar"}, library());

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -230,6 +234,85 @@ inline ::testing::AssertionResult selected_card_in_view(LibraryWindow& w) {
   return ::testing::AssertionFailure()
          << card->label << " spans " << r.min.y << " to " << r.max.y << "; the view below its "
          << "heading " << top << " to " << grid->rect.max.y;
+}
+
+// Where every card of the last frame was drawn, in drawing order.
+inline std::vector<std::pair<std::string, gui::Rect>> drawn_cards(LibraryWindow& w) {
+  std::set<std::string> names;
+  for (const Family& f : w.state.library.families) names.insert(f.name);
+  std::vector<std::pair<std::string, gui::Rect>> out;
+  for (const gui::AccessNode& n : w.log()) {
+    if (n.role == gui::Role::Button && names.contains(n.label)) out.emplace_back(n.label, n.rect);
+  }
+  return out;
+}
+
+// Draws the frames the window draws after an event until it rests, waiting for the preview
+// loader's replies. Fails when a face's preview is asked for a second time (it was dropped and
+// drawn again with nobody touching the window), when the frames do not stop, or when a frame
+// at rest asks for another or draws a card elsewhere than the frame before.
+inline ::testing::AssertionResult comes_to_rest(LibraryWindow& w, int most_frames = 400) {
+  PreviewFonts& fonts = w.state.preview.preview_fonts;
+  std::set<FaceId> asked;
+  std::set<FaceId> pending = fonts.pending;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  bool due = true;
+  for (int drawn = 0;;) {
+    if (due || w.runner.take_repaint_request()) {
+      due = w.frame().repaint;
+      if (++drawn > most_frames)
+        return ::testing::AssertionFailure() << "still drawing after " << most_frames << " frames";
+      for (const FaceId& id : fonts.pending) {
+        if (pending.contains(id) || asked.insert(id).second) continue;
+        std::string file;
+        for (const FaceRecord& f : w.state.library.faces) {
+          if (f.id == id) file = f.path.filename().string() + " " + std::to_string(id.index);
+        }
+        return ::testing::AssertionFailure() << "the preview of " << file << " was asked again";
+      }
+      pending = fonts.pending;
+    } else if (!fonts.pending.empty() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } else {
+      break;
+    }
+  }
+  const auto before = drawn_cards(w);
+  const bool again = w.frame().repaint || w.runner.take_repaint_request();
+  const auto after = drawn_cards(w);
+  if (again || !fonts.pending.empty())
+    return ::testing::AssertionFailure() << "a frame at rest asked for another";
+  if (before.size() != after.size())
+    return ::testing::AssertionFailure()
+           << before.size() << " cards at rest, then " << after.size();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].first != after[i].first || before[i].second != after[i].second)
+      return ::testing::AssertionFailure() << before[i].first << " moved at rest";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Turns the wheel over the grid by `pixels` (down when positive) until the grid's end, and
+// checks after each turn that the window comes to rest; `where` names the case in failures.
+inline void wheel_through_the_grid(LibraryWindow& w, float pixels, const std::string& where) {
+  ASSERT_TRUE(comes_to_rest(w)) << where << ", at the top";
+  const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+  ASSERT_NE(grid, nullptr) << where;
+  const gui::Vec2 over = grid->rect.center();
+  const gui::Id id = grid->id;
+  int failures = 0;
+  for (int step = 1;; ++step) {
+    const float offset = gui::ScrollState::load(w.ctx(), id).offset;
+    w.runner.move_pointer(over);
+    w.runner.push_event(gui::Event::scroll({0.0f, -pixels}));
+    const auto rest = comes_to_rest(w);
+    const float now = gui::ScrollState::load(w.ctx(), id).offset;
+    if (!rest) {
+      ADD_FAILURE() << where << ", turn " << step << " to " << now << ": " << rest.message();
+      if (++failures == 5) return;
+    }
+    if (now <= offset) return;  // the end of the grid
+  }
 }
 
 enum class PreviewWay { DoubleClick, Enter, Space, Escape, Close };

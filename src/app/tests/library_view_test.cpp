@@ -124,22 +124,39 @@ TEST(Search, ATypedSearchShowsItsResultsFromTheTopAndAViewChangeKeepsTheOffset) 
     const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
     return grid != nullptr ? gui::ScrollState::load(w.ctx(), grid->id).offset : -1.0f;
   };
-  w.runner.move_pointer({700.0f, 500.0f});
-  w.runner.push_event(gui::Event::scroll({0.0f, -3000.0f}));
-  w.settle();
-  const float deep = offset();
+  const auto scroll_down = [&] {
+    w.runner.move_pointer({700.0f, 500.0f});
+    w.runner.push_event(gui::Event::scroll({0.0f, -3000.0f}));
+    w.settle();
+    return offset();
+  };
+  const float deep = scroll_down();
   ASSERT_GT(deep, 1000.0f);
-  w.runner.click(w.node(gui::Role::ListItem, "All fonts")->rect.center());
+  w.runner.click(w.node(gui::Role::ListItem, "Your languages")->rect.center());
   w.settle();
+  ASSERT_EQ(w.state.library.nav_view, NavView::YourLanguages);
   EXPECT_FLOAT_EQ(offset(), deep);
 
+  // Keys that leave the search as it was keep the offset too.
   w.runner.key(gui::Key::F, gui::Modifiers::ctrl_only());
   w.settle();
+  w.tap(gui::Key::Backspace);
+  EXPECT_FLOAT_EQ(offset(), deep) << "Backspace in the empty field";
+
   w.runner.type_text("family 1");
   w.settle();
   ASSERT_EQ(w.state.library.search_query, "family 1");
   EXPECT_EQ(offset(), 0.0f);
   EXPECT_NE(w.node(gui::Role::Button, "Family 100"), nullptr);
+
+  const float again = scroll_down();
+  ASSERT_GT(again, 1000.0f);
+  w.tap(gui::Key::Delete);
+  EXPECT_FLOAT_EQ(offset(), again) << "Delete at the end of the text";
+  w.tap(gui::Key::Home);
+  w.tap(gui::Key::Backspace);
+  EXPECT_FLOAT_EQ(offset(), again) << "Backspace at its start";
+  EXPECT_EQ(w.state.library.search_query, "family 1");
 }
 
 TEST_F(Library, FoldingKeepsTheHeadingAndItsCount) {
@@ -464,6 +481,44 @@ TEST(PinnedHeading, ASelectedCardStaysInFullViewAsItsPreviewOpensAndCloses) {
   }
 }
 
+TEST(SelectedCard, TheGridStopsFollowingItOnceTheUserScrollsAway) {
+  // The grid brings the selection back into view while the layout moves under it, but not
+  // after a turn of the wheel or a drag of the bar: the window resized then must leave the
+  // grid where the user took it.
+  for (const bool wheel : {true, false}) {
+    const std::string way = wheel ? "the wheel" : "the bar";
+    LibraryWindow w({1280.0f, 800.0f});
+    w.load({"en"}, numbered_families(60));
+    w.settle();
+    w.tap(gui::Key::Right);
+    w.tap(gui::Key::Down);
+    open_or_close_preview(w, PreviewWay::Enter);
+    ASSERT_TRUE(w.state.preview.preview.has_value()) << way;
+    ASSERT_TRUE(selected_card_in_view(w)) << way;
+    const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+    ASSERT_NE(grid, nullptr) << way;
+    const gui::Rect area = grid->rect;
+    if (wheel) {
+      w.runner.move_pointer(area.center());
+      w.runner.push_event(gui::Event::scroll({0.0f, -5000.0f}));
+    } else {
+      // From the thumb at the top of the bar down to the bar's foot.
+      const gui::Vec2 thumb{area.max.x - 6.0f, area.min.y + 6.0f};
+      w.runner.move_pointer(thumb);
+      w.runner.press(thumb);
+      w.frame();
+      w.runner.move_pointer({thumb.x, area.max.y - 2.0f});
+      w.frame();
+      w.runner.release({thumb.x, area.max.y - 2.0f});
+    }
+    w.settle();
+    ASSERT_EQ(library_test::focused_card(w), nullptr) << way << ": the grid did not scroll away";
+    w.runner.set_screen_size({1100.0f, 760.0f});
+    w.settle();
+    EXPECT_EQ(library_test::focused_card(w), nullptr) << way << ": the selection was brought back";
+  }
+}
+
 TEST_F(Library, CardWidthWithinHalfAPixelKeepsTheRows) {
   // A mark in a card model shows whether the rows were laid out again.
   const auto rebuilt_at = [&](float screen_width) {
@@ -650,6 +705,25 @@ TEST(NavigationPanel, ItsLastEntriesCanBeScrolledToAndClickedAtTheSmallestWindow
     w.runner.click(w.node(gui::Role::Button, languages)->rect.center());
     w.settle();
     EXPECT_TRUE(w.state.windows.preferences_open) << what;
+  }
+}
+
+TEST(NavigationPanel, TheWheelOverItsBarScrollsItAsOverItsEntries) {
+  // The bar lies in the panel's margin, outside its scroll area, which took no wheel there.
+  for (const bool english : {true, false}) {
+    LibraryWindow w({760.0f, 520.0f});
+    w.state.english = english;
+    w.load({"en"}, numbered_families(4));
+    w.click(gui::Role::ListItem, localized_text(TextKey::ArabicStyles, english));
+    w.runner.move_pointer({english ? 4.0f : 756.0f, 300.0f});
+    w.runner.push_event(gui::Event::scroll({0.0f, -2000.0f}));
+    w.settle();
+    const gui::AccessNode* panel = w.node(gui::Role::ScrollArea, "navigation");
+    ASSERT_NE(panel, nullptr);
+    const gui::ScrollState scrolled = gui::ScrollState::load(w.ctx(), panel->id);
+    EXPECT_GT(scrolled.offset, 0.0f) << (english ? "English" : "Arabic");
+    EXPECT_FLOAT_EQ(scrolled.offset, scrolled.content_height - scrolled.viewport_height)
+        << (english ? "English" : "Arabic");
   }
 }
 
