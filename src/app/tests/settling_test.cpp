@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,9 @@ namespace {
 using library_test::LibraryWindow;
 using library_test::numbered_families;
 
-// A Latin font of its own file whose ascenders stand `tall` units above its 500-unit x-height,
-// so that its English sample, sized by the x-height, is taller or lower than the line that
-// waits for it.
+// A Latin font of its own file whose capitals and ascenders are `tall` units high over a
+// 500-unit x-height, so that its English sample, sized by the x-height, is taller or lower
+// than the line that waits for it.
 std::vector<FaceRecord> latin_font(const testing::TempDir& dir, const std::string& family,
                                    std::int16_t tall) {
   using namespace testing;

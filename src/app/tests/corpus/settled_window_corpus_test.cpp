@@ -28,7 +28,8 @@ std::vector<FaceRecord> installed_faces() {
 TEST(SettledWindow, RestsAfterEveryTurnOfTheWheelAcrossTheInstalledFonts) {
   // At 1920 x 1200 a loaded preview that changed a card's height pushed another card out of
   // view, which dropped its preview and changed its height back: the window drew on without
-  // end, reloading the big collections.
+  // end, reloading the big collections. With Chinese among the user's languages, the Chinese
+  // collections drawn together are more than the preview budget holds.
   const std::vector<FaceRecord> faces = installed_faces();
   if (faces.size() < 100) GTEST_SKIP() << "the font packages are not installed";
   for (const bool az : {false, true}) {
@@ -36,7 +37,7 @@ TEST(SettledWindow, RestsAfterEveryTurnOfTheWheelAcrossTheInstalledFonts) {
       LibraryWindow w({1920.0f, 1200.0f}, /*real_previews=*/true);
       w.state.english = english;
       w.state.library.sort_az = az;
-      w.load({"en"}, faces);
+      w.load({"en", "zh-Hans"}, faces);
       library_test::wheel_through_the_grid(
           w, 150.0f,
           fmt::format("{} {}", az ? "A-Z" : "by language", english ? "English" : "Arabic"));
