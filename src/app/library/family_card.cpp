@@ -223,12 +223,8 @@ float place(TextMeasure& measure, const AppState& state, const CardContent& cont
       if (from.sample_height) {
         h = *from.sample_height;
       } else {
-        float message = measure.size(from.message, kMessageSize, !state.english, w).y;
-        if (from.waiting) {
-          const std::string refused = preview_message(PreviewError::RendererBudget, state.english);
-          message = std::max(message, measure.size(refused, kMessageSize, !state.english, w).y);
-        }
-        h = std::max(message, 2.0f * state.library.sample_size + 8.0f);
+        const gui::Vec2 message = measure.size(from.message, kMessageSize, !state.english, w);
+        h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
       }
       h = std::ceil(h);
       const gui::Rect rect{{kInset, y}, {kInset + w, y + h + 2.0f}};
@@ -391,8 +387,10 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
           specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
     } else {
       line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
-      out.message = preview_message(state, face_index);
-      out.waiting = waiting;
+      // A line waiting for its font may yet be refused for the budget: it is measured by that
+      // message, the longer of the two it may show, so that the wait's turns move nothing.
+      out.message = waiting ? preview_message(PreviewError::RendererBudget, state.english)
+                            : preview_message(state, face_index);
     }
     content.lines.push_back(std::move(out));
   }

@@ -73,13 +73,11 @@ struct CardContent {
     SampleLine line;  // all but its rectangle
     std::vector<MeasuredChip> chips;
     // The sample's height with the font loaded; without it, the line's height is that of
-    // `message` wrapped to the width. A line whose font went away again keeps what it learnt
+    // `message` wrapped to the width (for a line still waiting for its font, the budget's
+    // message, which it may yet show). A line whose font went away again keeps what it learnt
     // while the font was there, so a preview evicted out of view moves no card.
     std::optional<float> sample_height;
     std::string message;
-    // A line still waiting for its font, which may be refused for the budget before it loads:
-    // it is as tall as the taller of both messages, so that the wait's turns move nothing.
-    bool waiting = false;
   };
   std::string name;  // made safe to show, on one line, whole
   float name_width = 0.0f;
