@@ -191,11 +191,11 @@ void trim_offscreen_previews(PreviewFonts& fonts) {
     if (!fonts.visible.contains(id)) offscreen.push_back(id);
   }
   // What the previews not drawn hold alone: a file that a drawn face shares stays either way.
+  std::set<std::array<std::uint8_t, 32>> drawn_files;
+  for (const FaceId& id : fonts.visible) {
+    if (fonts.fonts.contains(id)) drawn_files.insert(id.sha256);
+  }
   const auto offscreen_bytes = [&] {
-    std::set<std::array<std::uint8_t, 32>> drawn_files;
-    for (const FaceId& id : fonts.visible) {
-      if (fonts.fonts.contains(id)) drawn_files.insert(id.sha256);
-    }
     return held_bytes(fonts, [&](const FaceId& id) {
       return !fonts.visible.contains(id) &&
              !(fonts.fonts.contains(id) && drawn_files.contains(id.sha256));
