@@ -282,7 +282,7 @@ bool window(Context& ctx, const WindowOptions& o, const std::function<void(Ui&)>
   const Rect view{{wr.min.x + m.left, view_top}, {wr.max.x - m.right, view_top + view_h}};
   const Id body_scroll = id.with("body-scroll");
   if (!measuring) impl.register_scroll_area(root, view, body_scroll);
-  if (impl.wheel_target(body_scroll)) st.body_offset -= impl.take_wheel().y;
+  st.body_offset -= impl.take_wheel(body_scroll).y;
   st.body_offset = std::clamp(st.body_offset, 0.0f, std::max(0.0f, st.content.y - view_h));
   const Rect body_rect{{wr.min.x + m.left, view_top - st.body_offset},
                        {wr.max.x - m.right, wr.max.y - m.bottom - st.body_offset}};
@@ -564,7 +564,7 @@ ScrollAreaOutput scroll_area(Ui& ui, const ScrollAreaOptions& o,
   ui.allocate_rect(outer, Sense::hover());
   const Rect inner{outer.min, {outer.max.x - bar_w, outer.max.y}};
   impl.register_scroll_area(ui, outer, id);
-  if (impl.wheel_target(id)) st.offset -= impl.take_wheel().y;
+  st.offset -= impl.take_wheel(id).y;
   // An offset the caller sets is held to the content measured in this frame, not the last one:
   // an area shown for the first time has no height yet and would drop it.
   st.offset = o.set_offset ? (st.offset > 0.0f ? st.offset : 0.0f)

@@ -233,6 +233,7 @@ void ContextImpl::process_pointer() {
   drag_stopped_.reset();
   pressed_now_.reset();
   drag_started_now_ = false;
+  wheel_.clear();
   if (active_released_) {
     active_.reset();
     active_released_ = false;
@@ -262,7 +263,10 @@ void ContextImpl::process_pointer() {
         input.pointer_.reset();
         known = false;
         break;
-      case Event::Kind::Scroll: input.scroll_ += e.delta; break;
+      case Event::Kind::Scroll:
+        input.scroll_ += e.delta;
+        if (input.pointer_) route_wheel(*input.pointer_, e.delta);
+        break;
       case Event::Kind::PointerButton: {
         pointer_to(e.pos);
         if (e.button == PointerButton::Primary) holding = e.pressed;
@@ -355,25 +359,35 @@ void ContextImpl::process_pointer() {
       }
     }
   }
-
-  wheel_target_.reset();
-  wheel_ = input.scroll_;
-  if (input.pointer_ && (wheel_.x != 0.0f || wheel_.y != 0.0f)) {
-    const HitRect* best = nullptr;
-    const HitRect* blocker = top_hit(*input.pointer_, true);
-    for (const HitRect& r : prev_rects_) {
-      if (!r.scroll || !r.rect.contains(*input.pointer_)) continue;
-      if (blocker != nullptr && blocker->window != r.window && blocker->order > r.order) continue;
-      if (best == nullptr || r.order > best->order) best = &r;
-    }
-    if (best != nullptr) wheel_target_ = best->id;
-  }
 }
 
-Vec2 ContextImpl::take_wheel() {
-  Vec2 w = wheel_;
-  wheel_ = {};
-  return w;
+void ContextImpl::route_wheel(Vec2 p, Vec2 delta) {
+  if (delta.x == 0.0f && delta.y == 0.0f) return;
+  const HitRect* best = nullptr;
+  const HitRect* blocker = top_hit(p, true);
+  for (const HitRect& r : prev_rects_) {
+    if (!r.scroll || !r.rect.contains(p)) continue;
+    if (blocker != nullptr && blocker->window != r.window && blocker->order > r.order) continue;
+    if (best == nullptr || r.order > best->order) best = &r;
+  }
+  if (best == nullptr) return;
+  for (auto& [id, wheel] : wheel_) {
+    if (id == best->id) {
+      wheel += delta;
+      return;
+    }
+  }
+  wheel_.emplace_back(best->id, delta);
+}
+
+Vec2 ContextImpl::take_wheel(Id id) {
+  for (auto it = wheel_.begin(); it != wheel_.end(); ++it) {
+    if (it->first != id) continue;
+    const Vec2 w = it->second;
+    wheel_.erase(it);
+    return w;
+  }
+  return {};
 }
 
 Response ContextImpl::interact(const Ui& ui, const Rect& rect, Id id, Sense sense) {

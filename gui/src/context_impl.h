@@ -70,8 +70,8 @@ class ContextImpl {
   // Interaction.
   Response interact(const Ui& ui, const Rect& rect, Id id, Sense sense);
   void register_scroll_area(const Ui& ui, const Rect& rect, Id id);
-  bool wheel_target(Id id) const { return wheel_target_ && *wheel_target_ == id; }
-  Vec2 take_wheel();
+  // The wheel turns of this frame that went to the scroll area `id`, taken once.
+  Vec2 take_wheel(Id id);
   void register_layer(ImGuiWindow* window, LayerOrder order);
   void report_access(AccessNode node);
 
@@ -122,6 +122,7 @@ class ContextImpl {
   };
   void process_pointer();
   const HitRect* top_hit(Vec2 p, bool interactive_only) const;
+  void route_wheel(Vec2 p, Vec2 delta);
 
   std::vector<HitRect> prev_rects_;
   std::vector<HitRect> rects_;
@@ -147,8 +148,8 @@ class ContextImpl {
   Vec2 pointer_delta_;
   Vec2 pointer_travel_;  // from the press of the held primary button to the last known place
   std::optional<Vec2> last_pointer_;
-  std::optional<Id> wheel_target_;
-  Vec2 wheel_;
+  // Each wheel turn goes to the scroll area under the pointer where it turned.
+  std::vector<std::pair<Id, Vec2>> wheel_;
   bool release_primary_next_ = false;
   bool release_secondary_next_ = false;
   bool typed_ = false;  // a key was pressed or text typed in this frame

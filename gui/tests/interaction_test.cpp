@@ -219,6 +219,56 @@ TEST(Interaction, ADragAsksForAFrameOnlyWhenThePointerMoved) {
   EXPECT_FALSE(h.run_frame(handle).repaint) << "after the release";
 }
 
+TEST(Interaction, EachWheelTurnGoesToTheAreaUnderThePointerWhereItTurned) {
+  // A busy window takes several events in one frame; a turn over one list followed by a move
+  // onto another must still scroll the first, and no turn may be lost or go elsewhere.
+  HeadlessRunner h({.screen_size = {400, 400}});
+  ScrollAreaOutput upper;
+  ScrollAreaOutput lower;
+  auto body = [&](Context& ctx) {
+    central_panel(
+        ctx,
+        [&](Ui& ui) {
+          auto list = [&](std::string_view id) {
+            ScrollAreaOptions o;
+            o.id_salt = id;
+            o.max_height = 150.0f;
+            return scroll_area(ui, o, [](Ui& rows, ScrollFrame&) {
+              rows.allocate_space({100, 2000});
+            });
+          };
+          upper = list("upper");
+          ui.add_space(20.0f);
+          lower = list("lower");
+        },
+        PanelOptions{.inner_margin = Margin{}});
+  };
+  h.run_frames(2, body);
+  const Vec2 over_upper = upper.inner_rect.center();
+  const Vec2 over_lower = lower.inner_rect.center();
+  const Vec2 between{over_upper.x, upper.inner_rect.max.y + 10.0f};
+  auto offset = [&](const ScrollAreaOutput& o) { return ScrollState::load(h.ctx(), o.id).offset; };
+
+  h.move_pointer(over_upper);
+  for (int i = 0; i < 10; ++i) h.push_event(Event::scroll({0, -50}));
+  h.move_pointer(over_lower);
+  h.run_frame(body);
+  EXPECT_FLOAT_EQ(offset(upper), 500.0f);
+  EXPECT_FLOAT_EQ(offset(lower), 0.0f);
+
+  h.push_event(Event::scroll({0, -30}));
+  h.move_pointer(over_upper);
+  h.push_event(Event::scroll({0, 20}));
+  h.move_pointer(between);
+  h.push_event(Event::scroll({0, -1000}));
+  h.run_frame(body);
+  EXPECT_FLOAT_EQ(offset(upper), 480.0f);
+  EXPECT_FLOAT_EQ(offset(lower), 30.0f);
+  EXPECT_FALSE(h.run_frame(body).repaint) << "the wheel leaves nothing for later frames";
+  EXPECT_FLOAT_EQ(offset(upper), 480.0f);
+  EXPECT_FLOAT_EQ(offset(lower), 30.0f);
+}
+
 TEST(Interaction, FocusMemoryRepaintAndClipboard) {
   HeadlessRunner h;
   const Id id = Id::make("font-search");

@@ -727,6 +727,37 @@ TEST(NavigationPanel, TheWheelOverItsBarScrollsItAsOverItsEntries) {
   }
 }
 
+TEST(NavigationPanel, AWheelTurnOverTheGridScrollsTheGridWhereverThePointerGoesNext) {
+  // On a busy window one frame takes the turn and the move after it: the turn over the grid
+  // went to the navigation panel, where the pointer was last.
+  for (const bool english : {true, false}) {
+    LibraryWindow w({760.0f, 520.0f});
+    w.state.english = english;
+    std::vector<FaceRecord> faces = numbered_families(60);
+    for (FaceRecord& face : faces) face.arabic_style = ArabicStyle::naskh;
+    w.load({"en"}, std::move(faces));
+    // The style list makes the panel taller than the window.
+    w.click(gui::Role::ListItem, localized_text(TextKey::ArabicStyles, english));
+    const gui::AccessNode* grid = w.node(gui::Role::ScrollArea, "family-grid");
+    const gui::AccessNode* panel = w.node(gui::Role::ScrollArea, "navigation");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const gui::ScrollState panel_state = gui::ScrollState::load(w.ctx(), panel->id);
+    ASSERT_GT(panel_state.content_height, panel_state.viewport_height);
+    const gui::Id grid_id = grid->id;
+    const gui::Id panel_id = panel->id;
+    const gui::Vec2 over_grid = grid->rect.center();
+    const gui::Vec2 over_panel = panel->rect.center();
+    w.runner.move_pointer(over_grid);
+    w.runner.push_event(gui::Event::scroll({0.0f, -200.0f}));
+    w.runner.move_pointer(over_panel);
+    w.settle();
+    const char* language = english ? "English" : "Arabic";
+    EXPECT_FLOAT_EQ(gui::ScrollState::load(w.ctx(), grid_id).offset, 200.0f) << language;
+    EXPECT_FLOAT_EQ(gui::ScrollState::load(w.ctx(), panel_id).offset, 0.0f) << language;
+  }
+}
+
 TEST(Grid, EmptyTexts) {
   LibraryWindow w;
   w.frame();
