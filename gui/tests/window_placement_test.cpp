@@ -2,8 +2,8 @@
 // window by exactly the pointer's travel after the press, and a drag or a grip taken out past an
 // edge and back ends where it was pressed; every window lies on the screen whatever moved it, a
 // window that fits its content is centred by its real size, the resize grip resizes, a body
-// taller than its window scrolls, a list never shrinks to a sliver, and a tooltip near an edge
-// lies wholly inside the screen.
+// taller than its window scrolls, a list never shrinks to a sliver, a tooltip near an edge lies
+// wholly inside the screen, and a button held still on a bar, the grip or the title draws nothing.
 
 #include <gtest/gtest.h>
 
@@ -334,6 +334,45 @@ TEST(WindowResize, AWindowWithoutResizingHasNoGrip) {
   const Vec2 corner = start.max - Vec2{5, 5};
   drag(h, w, corner, corner + Vec2{100, 100});
   EXPECT_EQ(ToolWindow::rect(h).size(), start.size());
+}
+
+TEST(WindowPointer, AButtonHeldStillOnTheBodysBarTheGripOrTheTitleAsksForNoFrame) {
+  // Each of them asked for a frame in every frame the button stayed down, pointer still or not.
+  struct Case {
+    const char* what;
+    Vec2 (*press_at)(const Rect& window, float bar_width);
+    Vec2 move;
+  };
+  const Case cases[] = {
+      {"the body's scroll bar",
+       [](const Rect& r, float bar) {
+         return Vec2{r.max.x - 2.0f - bar / 2.0f, r.center().y};
+       },
+       {0.0f, 40.0f}},
+      {"the resize grip",
+       [](const Rect& r, float) {
+         return r.max - Vec2{5, 5};
+       },
+       {30.0f, 20.0f}},
+      {"the title bar", [](const Rect& r, float) { return on_title(r); }, {30.0f, 20.0f}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner h;
+    ToolWindow w;
+    w.body_height = 700.0f;  // taller than the window: its body has a bar
+    h.run_frames(3, std::ref(w));
+    const Vec2 at = c.press_at(ToolWindow::rect(h), h.ctx().style().scroll_bar_width);
+    h.move_pointer(at);
+    h.press(at);
+    h.run_frame(std::ref(w));
+    h.move_pointer(at + c.move);
+    EXPECT_TRUE(h.run_frame(std::ref(w)).repaint) << c.what << ": the pointer moved";
+    h.run_frames(2, std::ref(w));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FALSE(h.run_frame(std::ref(w)).repaint) << c.what << ": held still " << i;
+    h.release(at + c.move);
+    h.run_frames(2, std::ref(w));
+  }
 }
 
 // A body taller than the window scrolls inside it: the wheel over the body brings its last
