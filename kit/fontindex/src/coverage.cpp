@@ -1,5 +1,7 @@
 #include "fontindex/coverage.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -27,15 +29,23 @@ Grade grade_of(std::uint64_t covered, std::uint64_t total) {
   return covered == total ? Grade::Full : Grade::Partial;
 }
 
-// The members of the set that the face maps; one work item per word of the set.
+bool is_combining_mark(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+// The members of the set that the face maps.
+std::uint64_t count_covered(const SparseCharSet& set, const CoverageBitset& bitset) {
+  std::uint64_t covered = 0;
+  for (const auto& word : set.words)
+    if (word.index < bitset.size()) covered += std::popcount(word.bits & bitset[word.index]);
+  return covered;
+}
+
+// The same count, charged one work item per word of the set.
 FontResult<std::uint64_t> covered_count(const SparseCharSet& set, const CoverageBitset& bitset,
                                         Budget& budget) {
-  std::uint64_t covered = 0;
-  for (const auto& word : set.words) {
-    TV_TRY(charge_work(budget));
-    if (word.index < bitset.size()) covered += std::popcount(word.bits & bitset[word.index]);
-  }
-  return covered;
+  for (std::size_t i = 0; i < set.words.size(); ++i) TV_TRY(charge_work(budget));
+  return count_covered(set, bitset);
 }
 
 void set_bit(CoverageBitset& bitset, std::uint64_t c) {
@@ -189,8 +199,12 @@ CoverageTables build_coverage_tables() {
   CoverageTables tables;
   for (auto& [tag, chars] : script_chars)
     tables.script_sets.emplace_back(tag, SparseCharSet::from(chars));
-  for (const auto& row : kExemplarRows)
-    tables.language_sets.push_back(SparseCharSet::from(decode(row.characters)));
+  for (const auto& row : kExemplarRows) {
+    std::vector<char32_t> chars = decode(row.characters);
+    tables.language_sets.push_back(SparseCharSet::from(chars));
+    std::erase_if(chars, [](char32_t c) { return !is_combining_mark(c); });
+    tables.language_marks.push_back(SparseCharSet::from(chars));
+  }
 
   std::optional<std::uint64_t> largest;
   const auto note = [&](const SparseCharSet& set) {
@@ -239,7 +253,12 @@ FontResult<std::vector<LanguageCoverage>> language_coverage(const CoverageBitset
   for (std::size_t i = 0; i < n; ++i) {
     const SparseCharSet& set = tables.language_sets[i];
     const std::uint64_t covered = TV_TRY(covered_count(set, bitset, budget));
-    LanguageCoverage row{std::string(kExemplarRows[i].code), grade_of(covered, set.total), {}};
+    // A mark alone writes no word of the language: a face that maps only the combining marks
+    // among its exemplars (the acute of Dutch, the Arabic harakat) does not support it.
+    Grade grade = grade_of(covered, set.total);
+    if (grade == Grade::Partial && covered == count_covered(tables.language_marks[i], bitset))
+      grade = Grade::None;
+    LanguageCoverage row{std::string(kExemplarRows[i].code), grade, {}};
     if (row.grade == Grade::Partial) row.missing = missing_exemplar_chars(set, bitset);
     rows.push_back(std::move(row));
   }

@@ -190,6 +190,58 @@ TEST(Coverage, LatinSamplesOnly) {
     EXPECT_EQ(languages[i].code, exemplar_table()[i].code);
 }
 
+TEST(Coverage, CombiningMarksAloneGiveNoLanguage) {
+  const auto exemplars = [](std::string_view code) {
+    return decode(find_exemplar_row(code)->characters);
+  };
+  // The 32 lowest exemplars of `code` that `mapped` lacks.
+  const auto missing = [&](std::string_view code, const std::vector<char32_t>& mapped) {
+    std::vector<char32_t> out;
+    for (char32_t c : exemplars(code))
+      if (out.size() < 32 && std::find(mapped.begin(), mapped.end(), c) == mapped.end())
+        out.push_back(c);
+    return out;
+  };
+  std::vector<char32_t> tifinagh = range(0x2D30, 0x2D65);
+  tifinagh.push_back(0x0301);
+  std::vector<char32_t> dutch_letters = exemplars("nl");
+  std::erase(dutch_letters, U'\u0301');
+  const auto harakat = range(0x064B, 0x0652);
+  std::vector<char32_t> harakat_and_beh = harakat;
+  harakat_and_beh.push_back(0x0628);
+  const struct {
+    const char* name;
+    std::vector<char32_t> mapped;
+    LanguageCoverage expected;
+  } cases[] = {
+      {"Tifinagh letters and the combining acute", tifinagh, {"nl", Grade::None, {}}},
+      {"a alone", {0x61}, {"nl", Grade::Partial, missing("nl", {0x61})}},
+      {"a with acute alone", {0xE1}, {"nl", Grade::Partial, missing("nl", {0xE1})}},
+      {"every Dutch letter but the acute", dutch_letters, {"nl", Grade::Partial, {0x0301}}},
+      {"the Arabic harakat", harakat, {"ar", Grade::None, {}}},
+      {"the harakat and beh",
+       harakat_and_beh,
+       {"ar", Grade::Partial, missing("ar", harakat_and_beh)}},
+      {"Devanagari vowel signs", range(0x093E, 0x0943), {"hi", Grade::None, {}}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Face face({{3, 1, testing::cmap_format4(mapping_of(tc.mapped))}});
+    const auto bitset = face.bitset(static_cast<std::uint32_t>(tc.mapped.size() + 1)).value();
+    const auto languages = language_coverage(bitset, face.budget).value();
+    EXPECT_EQ(language_row(languages, tc.expected.code), tc.expected);
+  }
+
+  // Nothing else of the Tifinagh face changes: no language at all, and the acute still counts
+  // in the Latin script row.
+  Face face({{3, 1, testing::cmap_format4(mapping_of(tifinagh))}});
+  const auto bitset = face.bitset(100).value();
+  const auto languages = language_coverage(bitset, face.budget).value();
+  for (const auto& row : languages) EXPECT_EQ(row, (LanguageCoverage{row.code, Grade::None, {}}));
+  const auto scripts = script_coverage(bitset, face.budget).value();
+  EXPECT_EQ(script_row(scripts, "Latn"), (ScriptCoverage{"Latn", 1, 145, Grade::Partial}));
+}
+
 TEST(Coverage, KoreanThroughTheDirectPath) {
   const struct {
     const char* name;

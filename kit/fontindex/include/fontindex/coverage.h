@@ -60,6 +60,9 @@ struct CoverageTables {
   std::vector<std::pair<std::string, SparseCharSet>> script_sets;
   // One set per exemplar row, in table order.
   std::vector<SparseCharSet> language_sets;
+  // The combining marks (general category Mn, Mc or Me) of each language set, in the same
+  // order; empty for most rows.
+  std::vector<SparseCharSet> language_marks;
   // 1 + the largest word number of any set (863 with our data: up to U+D7A3).
   std::uint64_t word_count = 0;
 };
@@ -87,8 +90,9 @@ FontResult<CoverageBitset> cmap_coverage_bitset(ByteView cmap, const CharacterMa
 FontResult<std::vector<ScriptCoverage>> script_coverage(const CoverageBitset& bitset,
                                                         Budget& budget);
 
-// One row per exemplar row, in table order; a Partial row keeps its 32 lowest missing
-// characters (all of them when fewer are missing).
+// One row per exemplar row, in table order: Full when every exemplar is mapped, Partial when
+// some are and at least one of them is no combining mark, None otherwise. A Partial row keeps
+// its 32 lowest missing characters (all of them when fewer are missing).
 FontResult<std::vector<LanguageCoverage>> language_coverage(const CoverageBitset& bitset,
                                                             Budget& budget);
 

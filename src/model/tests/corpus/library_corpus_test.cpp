@@ -81,6 +81,19 @@ TEST(LibraryCorpus, KnownFamilies) {
   }
 }
 
+TEST(LibraryCorpus, ACombiningMarkAloneGivesNoLanguage) {
+  // Each maps the combining acute among the Dutch exemplars and no Dutch letter.
+  std::size_t tested = 0;
+  for (const char* name :
+       {"Noto Sans Tifinagh", "Noto Sans Osage", "Noto Sans Cherokee", "Noto Serif Georgian"}) {
+    const Family* family = family_named(name);
+    if (!family) continue;
+    EXPECT_FALSE(family->languages.contains("nl")) << name;
+    ++tested;
+  }
+  if (tested == 0) GTEST_SKIP() << "none of these families is installed";
+}
+
 TEST(LibraryCorpus, FamilyInvariants) {
   const auto& lib = corpus_library();
   if (lib.faces.empty()) GTEST_SKIP() << "no fonts installed";
