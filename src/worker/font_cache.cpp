@@ -27,8 +27,10 @@ Result<Stamp, IoError> read_stamp(const std::filesystem::path& path) {
                static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
 }
 
+// The first part names the release whose records last changed meaning; a new one rebuilds every
+// cache that the releases before it wrote.
 std::string font_cache_policy() {
-  return fmt::format("ambrel-app-6-preview-metrics:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",
+  return fmt::format("ambrel-app-7-letter-coverage:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",
                      "48.2", kCacheSchema, limits_debug_text(Limits{}));
 }
 
