@@ -91,7 +91,7 @@ FontResult<std::vector<ScriptCoverage>> script_coverage(const CoverageBitset& bi
                                                         Budget& budget);
 
 // One row per exemplar row, in table order: Full when every exemplar is mapped, Partial when
-// some are and at least one of them is no combining mark, None otherwise. A Partial row keeps
+// some are and at least one of them is not a combining mark, None otherwise. A Partial row keeps
 // its 32 lowest missing characters (all of them when fewer are missing).
 FontResult<std::vector<LanguageCoverage>> language_coverage(const CoverageBitset& bitset,
                                                             Budget& budget);
