@@ -193,9 +193,12 @@ void add_fallback_font(gui::Context& ctx, std::string name, std::vector<std::uin
 void add_fallback_font(gui::Context& ctx, std::string name, gui::FontBytes bytes) {
   gui::FontDefinitions defs = ctx.next_font_definitions();
   defs.font_data[name] = gui::make_font_data(std::move(bytes));
-  std::vector<std::string>& family = defs.families[gui::FontFamily::proportional()];
-  std::erase(family, name);
-  family.push_back(std::move(name));
+  // Monospace text (file paths) falls back as every other text does, after its own fonts.
+  for (const gui::FontFamily& f : {gui::FontFamily::proportional(), gui::FontFamily::monospace()}) {
+    std::vector<std::string>& family = defs.families[f];
+    std::erase(family, name);
+    family.push_back(name);
+  }
   ctx.set_font_definitions(std::move(defs));
 }
 

@@ -206,16 +206,21 @@ TEST(FallbackFont, TakesOnlyTheCharactersTheOtherFontsLack) {
 
   gui::HeadlessRunner h;
   add_fallback_font(h.ctx(), "test-fallback", font);
-  gui::TextRef laid;
-  h.run_frame([&](gui::Context& ctx) {
-    laid = ctx.layout("A\uE000", gui::FontId{16.0f});
-    const auto& family = ctx.font_definitions()->families.at(gui::FontFamily::proportional());
-    EXPECT_EQ(family.back(), "test-fallback");
-  });
-  ASSERT_EQ(laid->glyphs().size(), 2u);
-  EXPECT_EQ(laid->fonts()[laid->glyphs()[0].font].key, gui::kProportionalFontKey);
-  EXPECT_EQ(laid->fonts()[laid->glyphs()[1].font].key, "test-fallback");
-  EXPECT_NE(laid->glyphs()[1].glyph_id, 0u);
+  // The monospace family (file paths) falls back to it too, after its own fonts.
+  for (const auto& [family, first_font] :
+       {std::pair{gui::FontFamily::proportional(), gui::kProportionalFontKey},
+        std::pair{gui::FontFamily::monospace(), gui::kMonospaceFontKey}}) {
+    SCOPED_TRACE(family.identity());
+    gui::TextRef laid;
+    h.run_frame([&](gui::Context& ctx) {
+      laid = ctx.layout("A\uE000", gui::FontId{16.0f, family});
+      EXPECT_EQ(ctx.font_definitions()->families.at(family).back(), "test-fallback");
+    });
+    ASSERT_EQ(laid->glyphs().size(), 2u);
+    EXPECT_EQ(laid->fonts()[laid->glyphs()[0].font].key, first_font);
+    EXPECT_EQ(laid->fonts()[laid->glyphs()[1].font].key, "test-fallback");
+    EXPECT_NE(laid->glyphs()[1].glyph_id, 0u);
+  }
 
   // Adding it again keeps one entry, still the last; two additions in one frame both hold.
   add_fallback_font(h.ctx(), "test-fallback", font);

@@ -46,8 +46,8 @@ std::vector<gui::Vec2> rounded_polygon(std::span<const gui::Vec2> points, float 
                                        int segments);
 
 // Adds a font to the context's font definitions under `name`, with the default tweak, as the
-// last member of the proportional family: its characters are used only where the family's
-// other fonts have none. Takes effect from the next frame.
+// last member of the proportional and of the monospace family: its characters are used only
+// where the family's other fonts have none. Takes effect from the next frame.
 void add_fallback_font(gui::Context& ctx, std::string name, std::vector<std::uint8_t> bytes);
 // The same for bytes the program holds or shares, which are not copied.
 void add_fallback_font(gui::Context& ctx, std::string name, gui::FontBytes bytes);
