@@ -32,13 +32,13 @@ TEST(ExternalText, IsolatesForCombination) {
   EXPECT_EQ(isolate_external_text("x\u2069\u202Ey"), "\u2068xy\u2069");
 }
 
-// The line as displayed in a left-to-right paragraph (full bidirectional algorithm, controls
-// dropped from the result).
-std::string displayed(const std::string& line) {
+// The line as displayed in a left-to-right (or right-to-left) paragraph (full bidirectional
+// algorithm, controls dropped from the result).
+std::string displayed(const std::string& line, bool rtl = false) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::UnicodeString source = icu::UnicodeString::fromUTF8(line);
   std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), ubidi_close);
-  ubidi_setPara(bidi.get(), source.getBuffer(), source.length(), 0, nullptr, &status);
+  ubidi_setPara(bidi.get(), source.getBuffer(), source.length(), rtl ? 1 : 0, nullptr, &status);
   std::u16string out(static_cast<std::size_t>(source.length()) + 8, u'\0');
   const int32_t length =
       ubidi_writeReordered(bidi.get(), out.data(), static_cast<int32_t>(out.size()),
@@ -67,6 +67,50 @@ TEST(ExternalText, CraftedNameCannotReorderItsLabel) {
   // joins the Hebrew name.
   EXPECT_NE(displayed("Family Evil\u202E Sans 12 styles"), "Family Evil Sans 12 styles");
   EXPECT_EQ(displayed("Family שלום 12 styles"), "Family 12 םולש styles");
+}
+
+TEST(ExternalText, EscapesWhatWouldBreakTheLineOrItsOrder) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"plain/Sans.otf", "plain/Sans.otf"},
+      {"a\nb\tc\rd\x1B[2J\x7F", "a\\nb\\tc\\rd\\u001b[2J\\u007f"},
+      {"\u0085\u009B\u2028\u2029", "\\u0085\\u009b\\u2028\\u2029"},
+      {"\u202Eevil\u2066x\u2069\u200E\u200F\u061C",
+       "\\u202eevil\\u2066x\\u2069\\u200e\\u200f\\u061c"},
+      {"say \"hi\" \\ there", "say \"hi\" \\ there"},
+      {"bad \xC3 byte", "bad \uFFFD byte"},
+      {"", ""},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(escape_controls(text), expected);
+  EXPECT_EQ(escape_controls("say \"hi\" \\ a\nb\u202E", true), "say \\\"hi\\\" \\\\ a\\nb\\u202e");
+}
+
+// A path reads left to right in its file-system order, each right-to-left name in its own order
+// in its own place, whatever the names hold and whichever way the line around it runs.
+TEST(ExternalText, PathsReadLeftToRightInFileSystemOrder) {
+  struct Case {
+    std::string_view path;
+    std::string_view shown;  // on screen, left to right
+  };
+  const Case cases[] = {
+      {"/home/u/.fonts/odd/خط/عربي\nنسخ.otf", "/home/u/.fonts/odd/طخ/يبرع\\nخسن.otf"},
+      {"/home/u/.fonts/خط/عربي.otf", "/home/u/.fonts/طخ/يبرع.otf"},
+      {"/fonts/שלום/2 עולם.ttf", "/fonts/םולש/2 םלוע.ttf"},
+      {"/fonts/\u202Eevil/x.ttf", "/fonts/\\u202eevil/x.ttf"},
+      {"/fonts/plain.ttf", "/fonts/plain.ttf"},
+  };
+  for (const auto& [path, shown] : cases) {
+    SCOPED_TRACE(std::string(path));
+    const std::string text = path_display_text(path);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(displayed(text), shown);
+    // Combined into a right-to-left line, the isolated path keeps its order.
+    EXPECT_EQ(displayed("\u2066" + text + "\u2069"), shown);
+    const std::string arabic = displayed("المسار: \u2066" + text + "\u2069", true);
+    EXPECT_TRUE(arabic.starts_with(shown)) << arabic;
+  }
+  // A path without right-to-left letters is its escaped text.
+  EXPECT_EQ(path_display_text("/fonts/plain.ttf"), "/fonts/plain.ttf");
+  EXPECT_EQ(path_display_text("/fonts/a\nb.ttf"), "/fonts/a\\nb.ttf");
 }
 
 }  // namespace

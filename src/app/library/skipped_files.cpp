@@ -141,9 +141,9 @@ void skipped_files_line(gui::Ui& ui, const AppScan& scan, AppWindows& windows, b
                       clean_external_text(to_valid_utf8_lossy(file.path.filename().native()));
                   std::replace(name.begin(), name.end(), '\n', ' ');
                   const std::string reason = skipped_file_reason(file, english);
+                  // The path reads left to right in the Arabic hover text too.
                   const std::string hover = fmt::format(
-                      "{}\n{}", isolate_external_text(to_valid_utf8_lossy(file.path.native())),
-                      reason);
+                      "\u2066{}\u2069\n{}", path_display_text(file.path.native()), reason);
                   const float first_height =
                       skipped_line(rows, row, row.min.y, name, false, english,
                                    rows.make_id("skipped-name", i), hover);

@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/preview/preview_panel.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "gui/widgets.h"
 #include "model/names.h"
+#include "ui_text/bidi_layout.h"
 #include "ui_text/bidi_widgets.h"
 
 namespace tolvane {
@@ -57,6 +60,33 @@ std::string language_lines(const FaceRecord& face, bool english) {
     out += fmt::format("{} ({}): {}{}", name, l.code, grade_text(l.grade, english), missing);
   }
   return out;
+}
+
+// A file path as a label, left to right in either interface language. The layout breaks lines
+// only at white space, which a path seldom holds, so a line feed after the "/" where the next
+// part would pass the available width lets a long path wrap there; a single part wider than
+// that overflows, as any long word does.
+void path_label(gui::Ui& ui, std::string_view path, const BidiTextFormat& format) {
+  const std::string shown = path_display_text(path);
+  const float width = std::max(ui.available_width(), 10.0f);
+  gui::TextFormat measured;
+  measured.font = format.font;
+  std::string wrapped;
+  float line = 0.0f;
+  for (std::size_t start = 0; start < shown.size();) {
+    const std::size_t slash = shown.find('/', start);
+    const std::size_t end = slash == std::string::npos ? shown.size() : slash + 1;
+    const std::string_view part = std::string_view(shown).substr(start, end - start);
+    const float part_width = layout_bidi_text(ui.ctx(), part, false, measured).width;
+    if (line > 0.0f && line + part_width > width) {
+      wrapped += '\n';
+      line = 0.0f;
+    }
+    wrapped += part;
+    line += part_width;
+    start = end;
+  }
+  bidi_label(ui, wrapped, false, format);
 }
 
 }  // namespace
@@ -146,18 +176,22 @@ void details_body(gui::Ui& ui, const FaceRecord& face, bool english, const Famil
   for (const auto& [key, value] : detail_rows(face, english)) {
     bidi_label(ui, localized_text(key, english), rtl,
                BidiTextFormat{gui::FontId{11.0f}, TextRole::Weak, align});
-    // Names and paths come from the file: they cannot reorder what stands around them.
-    const std::string shown = clean_external_text(value);
-    bidi_label(ui, shown, has_right_to_left_char(shown),
-               BidiTextFormat{gui::FontId{13.0f}, TextRole::Normal, align});
+    const BidiTextFormat value_format{gui::FontId{13.0f}, TextRole::Normal, align};
+    if (key == TextKey::FilePath) {
+      path_label(ui, value, value_format);
+    } else {
+      // Names come from the file: they cannot reorder what stands around them.
+      const std::string shown = clean_external_text(value);
+      bidi_label(ui, shown, has_right_to_left_char(shown), value_format);
+    }
     ui.add_space(8.0f);
   }
   gui::separator(ui);
   bidi_label(ui, localized_text(TextKey::FamilyFilePaths, english), rtl,
              BidiTextFormat{gui::FontId{12.0f}, TextRole::Strong, align});
   for (const std::filesystem::path& path : family.paths) {
-    bidi_label(
-        ui, clean_external_text(to_valid_utf8_lossy(path.native())), false,
+    path_label(
+        ui, path.native(),
         BidiTextFormat{gui::FontId{11.0f, gui::FontFamily::monospace()}, TextRole::Normal, align});
   }
 }

@@ -176,7 +176,8 @@ std::string face_style_label(const FaceRecord& face, const Family& family,
     if (i < faces.size() && same_ascii_folded(base_style_label(faces[i]), base)) ++same;
   }
   if (same <= 1) return std::string(base);
-  return fmt::format("{} \u00B7 {}", base, to_valid_utf8_lossy(face.path.filename().native()));
+  // A line feed in the file name would break the combo box's line: it reads "\n".
+  return fmt::format("{} \u00B7 {}", base, escape_controls(face.path.filename().native()));
 }
 
 void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRecord> faces,
@@ -188,8 +189,7 @@ void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRe
     gui::Response item =
         gui::combo_item(ui, i == face, bidi_widget_text(ui, label, !english, body, kNoWrap));
     if (item.clicked) face = i;
-    bidi_hover_text(ui.ctx(), item,
-                    clean_external_text(to_valid_utf8_lossy(faces[i].path.native())), false);
+    bidi_hover_text(ui.ctx(), item, path_display_text(faces[i].path.native()), false);
   }
 }
 

@@ -13,9 +13,8 @@
 #include "app/windows/windows.h"
 #include "base/memory.h"
 #include "base/thread.h"
-#include "base/utf8.h"
+#include "dialogs/external_text.h"
 #include "gui/containers.h"
-#include "json/writer.h"
 #include "ui_text/bidi_widgets.h"
 #include "ui_text/text_table.h"
 #include "worker/preferences.h"
@@ -31,32 +30,6 @@ constexpr float kCentralMargin = 18.0f;
 // The Preferences window opens at a height of its own (the screen's at most): its language
 // list takes what the other controls leave, so the window cannot take its height from them.
 constexpr float kPreferencesHeight = 600.0f;
-
-// Characters that would act on a terminal, on the line's reading order (every Bidi_Control
-// character) or on where a reader splits lines (the Unicode line and paragraph separators).
-bool acts_on_terminal_or_order(char32_t c) {
-  return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// A file name for a trace line: escaped as the audit's JSON escapes it, and DEL, the C1
-// controls (the 8-bit CSI among them), the bidirectional controls and the line separators as
-// \uXXXX likewise, so a name can neither drive a terminal, split the line nor make it read
-// backwards.
-std::string trace_escaped(std::string_view text) {
-  const std::string json_escaped = json::escaped(to_valid_utf8_lossy(text));
-  std::string out;
-  out.reserve(json_escaped.size());
-  for (std::size_t pos = 0; pos < json_escaped.size();) {
-    const std::size_t at = pos;
-    const char32_t c = decode_utf8_lenient(json_escaped, pos);
-    if (acts_on_terminal_or_order(c))
-      out += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(c));
-    else
-      out.append(json_escaped, at, pos - at);
-  }
-  return out;
-}
 
 // The first face with `id` and the first family whose faces hold it.
 std::optional<std::pair<std::size_t, std::size_t>> find_face_in_families(
@@ -152,7 +125,9 @@ void take_skipped_files(AppState& state, SkippedFiles skipped) {
   if (state.startup.trace_startup) {
     for (const SkippedFile& file : skipped.files) {
       state.err(fmt::format("AMBREL_SKIPPED file={} bytes={} reason={}",
-                            trace_escaped(file.path.native()), file.bytes,
+                            // Escaped as the audit's JSON escapes a name, and the characters
+                            // that act on a terminal or on the reading order too.
+                            escape_controls(file.path.native(), true), file.bytes,
                             skip_reason_debug_text(file.reason)));
     }
   }

@@ -3,6 +3,7 @@
 
 #include "app/preview/preview_panel.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,10 @@
 
 #include "app/library/library_view.h"
 #include "app_test_support.h"
+#include "base/utf8.h"
+#include "dialogs/external_text.h"
 #include "glyph_map/glyph_map.h"
+#include "ui_text/bidi_layout.h"
 #include "ui_text/text_table.h"
 
 namespace tolvane {
@@ -288,6 +292,105 @@ TEST(PreviewPanelFrames, TabsSwitchAndTheMapStaysWithThePreview) {
   EXPECT_TRUE(has_label(p.ctx(), "Family file paths"));
   EXPECT_TRUE(has_label(p.ctx(), "/fonts/2.ttf"));
   EXPECT_TRUE(p.ctx().find_access(gui::Role::ScrollArea, "preview-details"));
+}
+
+// The characters of a laid-out text in the order they stand on screen from the left (each at the
+// middle of its box), and whether every glyph drawn is a real one (not .notdef).
+struct OnScreen {
+  std::u32string chars;
+  bool real_glyphs = true;
+};
+
+OnScreen on_screen(const BidiLayout& laid) {
+  OnScreen out;
+  std::vector<std::pair<float, char32_t>> placed;
+  for (const BidiRow& row : laid.rows) {
+    for (const BidiPiece& piece : row.pieces) {
+      std::u32string chars;
+      for_each_code_point(laid.text.substr(piece.start, piece.end - piece.start),
+                          [&](char32_t c) { chars.push_back(c); });
+      const auto boxes = piece.text->chars();
+      for (std::size_t i = 0; i < chars.size() && i < boxes.size(); ++i)
+        placed.emplace_back(piece.x + boxes[i].x + boxes[i].width / 2.0f, chars[i]);
+      for (const gui::TextGlyph& g : piece.text->glyphs()) out.real_glyphs &= g.glyph_id != 0;
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [x, c] : placed) out.chars.push_back(c);
+  return out;
+}
+
+const gui::FontId kFilePathFont{13.0f};
+const gui::FontId kPathListFont{11.0f, gui::FontFamily::monospace()};
+
+// A path with an Arabic folder and an Arabic file name that holds a line feed, in either
+// interface language: the File path row and the family's path list show it left to right in
+// file-system order, each Arabic name right to left in its own place, the line feed as "\n",
+// and every character with a real glyph, in the path list's monospace font too.
+TEST(PreviewPanelFrames, DetailsShowsAnArabicPathLeftToRightInFileSystemOrder) {
+  const std::string path = "/home/u/.fonts/odd/خط/عربي\nنسخ.otf";
+  const std::u32string expected = U"/home/u/.fonts/odd/طخ/يبرع\\nخسن.otf";
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Arabic");
+    FaceRecord odd = with_language(face("Odd", "Regular", 2), "ar", "Arab");
+    odd.path = path;
+    Panel p({odd});
+    p.w.state.english = english;
+    p.open(0);
+    ASSERT_TRUE(p.w.state.preview.preview);
+    p.w.state.preview.preview->tab = PreviewTab::Details;
+    p.w.frame();
+    p.w.frame();
+    std::vector<std::string> shown;
+    for (const gui::AccessNode& n : p.ctx().access_log()) {
+      if (n.role == gui::Role::Label && n.label.find(".otf") != std::string::npos)
+        shown.push_back(n.label);
+    }
+    // The File path row and the path list, each one line.
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& label : shown) EXPECT_EQ(label, path_display_text(path));
+    for (const gui::FontId& font : {kFilePathFont, kPathListFont}) {
+      SCOPED_TRACE(font.family.identity());
+      const OnScreen laid =
+          on_screen(layout_bidi_text(p.ctx(), shown[0], false, gui::TextFormat{font}));
+      EXPECT_EQ(laid.chars, expected);
+      EXPECT_TRUE(laid.real_glyphs);
+    }
+  }
+}
+
+// A long path wraps after a "/" at the panel's width, in the File path row and in the path list.
+TEST(PreviewPanelFrames, ALongPathWrapsAfterItsSeparators) {
+  std::string path;
+  for (int i = 0; i < 40; ++i) path += fmt::format("/folder{:02}", i);
+  path += "/Sans.ttf";
+  FaceRecord long_path = with_language(face("Sans", "Regular", 2), "en", "Latn");
+  long_path.path = path;
+  Panel p({long_path});
+  p.open(0);
+  p.w.state.preview.preview->tab = PreviewTab::Details;
+  p.w.frame();
+  p.w.frame();
+  const float panel = preview_panel_width(p.ctx().screen_rect().width() - 220.0f);
+  std::vector<gui::AccessNode> shown;
+  for (const gui::AccessNode& n : p.ctx().access_log()) {
+    if (n.role == gui::Role::Label && n.label.starts_with("/folder00/")) shown.push_back(n);
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    std::string joined = shown[i].label;
+    std::erase(joined, '\n');
+    EXPECT_EQ(joined, path);
+    const BidiLayout laid = layout_bidi_text(
+        p.ctx(), shown[i].label, false, gui::TextFormat{i == 0 ? kFilePathFont : kPathListFont});
+    EXPECT_GT(laid.rows.size(), 3u) << i;
+    EXPECT_LE(laid.width, panel) << i;
+    for (std::size_t r = 0; r + 1 < laid.rows.size(); ++r) {
+      const BidiPiece& last = laid.rows[r].pieces.back();
+      EXPECT_EQ(laid.text[last.end - 1], '/') << i << " row " << r;
+    }
+  }
 }
 
 TEST(PreviewPanelFrames, ALegacyFaceChosenOnTheWaterfallTabSwitchesToGlyphs) {
