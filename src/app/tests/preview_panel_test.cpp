@@ -196,6 +196,11 @@ TEST(FaceStyleLabel, TypographicNameFirstRegularForBlankAndFileNameOnTies) {
   family.faces.push_back(4);
   EXPECT_EQ(face_style_label(faces[2], family, faces), "Regular · 3.ttf")
       << "a blank style counts as Regular";
+  // A line feed in the file name would break the combo box's line: it reads "\n".
+  faces.push_back(face("Sans", "Regular", 6));
+  faces.back().path = "/fonts/a\nb.ttf";
+  family.faces.push_back(5);
+  EXPECT_EQ(face_style_label(faces[5], family, faces), "Regular · a\\nb.ttf");
 }
 
 TEST(PreviewLanguages, ProfileFirstThenTheCatalogueEachOnce) {
