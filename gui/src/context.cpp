@@ -476,6 +476,8 @@ FrameOutput ContextImpl::end_frame() {
   ImGui::Render();
 
   if (focus && !focus_seen) focus.reset();
+  popup_was_open = popup_open;
+  popup_open = false;
   access_last.swap(access_current);
 
   FrameOutput out;
@@ -564,6 +566,9 @@ bool Context::has_focus(Id id) const {
 }
 std::optional<Id> Context::focused_id() const {
   return impl_->focus;
+}
+bool Context::popup_was_open() const {
+  return impl_->popup_was_open;
 }
 void Context::request_focus(Id id) {
   if (impl_->focus && *impl_->focus != id) impl_->focus_lost = impl_->focus;

@@ -90,6 +90,8 @@ class ContextImpl {
   Rect root_available;  // what the panels placed so far left free
   std::uint64_t frame_nr = 0;
 
+  bool popup_open = false;      // a drop-down list is open in this frame
+  bool popup_was_open = false;  // one was when the last frame ended
   std::optional<Id> focus;
   std::optional<Id> focus_lost;
   bool focus_seen = false;

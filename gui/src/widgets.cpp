@@ -324,6 +324,7 @@ Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_
       st.open = false;
       ctx.request_repaint();
     }
+    if (st.open) ctx.impl().popup_open = true;
     st.popup = used;
   }
   return r;

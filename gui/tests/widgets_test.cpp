@@ -185,6 +185,7 @@ TEST(Controls, ComboBoxChoosesFromLaidOutItems) {
   ASSERT_TRUE(combo);
   h.click(combo->rect.center());
   h.run_frames(3, body);
+  EXPECT_TRUE(h.ctx().popup_was_open());
   const auto item = node(h, Role::ListItem, names[2]);
   ASSERT_TRUE(item);
   EXPECT_GE(item->rect.min.y, combo->rect.max.y);
@@ -192,6 +193,16 @@ TEST(Controls, ComboBoxChoosesFromLaidOutItems) {
   h.run_frames(2, body);
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(h.ctx().find_access(Role::ListItem, names[0]), nullptr) << "the popup closed";
+  EXPECT_FALSE(h.ctx().popup_was_open());
+
+  // Escape closes the list it was open for.
+  h.click(combo->rect.center());
+  h.run_frames(2, body);
+  ASSERT_TRUE(h.ctx().popup_was_open());
+  h.key(Key::Escape);
+  h.run_frames(2, body);
+  EXPECT_EQ(h.ctx().find_access(Role::ListItem, names[0]), nullptr);
+  EXPECT_FALSE(h.ctx().popup_was_open());
 }
 
 TEST(ScrollArea, ShowsOnlyRowsInViewAndScrollsWithLeastMovement) {

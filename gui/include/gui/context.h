@@ -101,6 +101,9 @@ class Context {
   std::optional<Id> focused_id() const;
   void request_focus(Id id);
   void surrender_focus(Id id);
+  // Whether a drop-down list was open when the last frame ended: Escape is then its own, to
+  // close it, before anything drawn earlier in the frame takes it.
+  bool popup_was_open() const;
 
   // ---- commands
   void request_repaint();

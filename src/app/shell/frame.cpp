@@ -346,7 +346,9 @@ void update_frame(AppState& state, gui::Context& ctx) {
   state.library.visible_cards = 0;
 
   const bool focus_search = ctx.input().consume_key(gui::Modifiers::ctrl_only(), gui::Key::F);
-  if (ctx.input().consume_key(gui::Modifiers::none(), gui::Key::Escape) && state.preview.preview) {
+  // An open drop-down list takes Escape to close itself; the next one closes the preview.
+  if (!ctx.popup_was_open() && ctx.input().consume_key(gui::Modifiers::none(), gui::Key::Escape) &&
+      state.preview.preview) {
     state.preview.preview.reset();
     state.library.scroll_to_selection = true;
   }

@@ -322,6 +322,37 @@ TEST(Shortcuts, EscapeClosesThePreviewAndScrollsToTheSelection) {
   EXPECT_TRUE(w.state.library.scroll_to_selection);
 }
 
+TEST(Shortcuts, EscapeClosesAnOpenStyleListAloneAndThenThePreview) {
+  Window w;
+  w.send(library({face("Alpha", "Regular", 1), face("Alpha", "Bold", 2)}));
+  w.frame();
+  select_family(w.state, 0);
+  w.frame();
+  const auto style_list = [&]() -> const gui::AccessNode* {
+    for (const gui::AccessNode& n : w.ctx().access_log())
+      if (n.role == gui::Role::ComboBox) return &n;
+    return nullptr;
+  };
+  ASSERT_TRUE(style_list());
+  w.runner.click(style_list()->rect.center());
+  w.frame();
+  w.frame();
+  ASSERT_TRUE(style_list()->selected) << "the list is open";
+  ASSERT_TRUE(w.ctx().find_access(gui::Role::ListItem, "Bold"));
+
+  w.runner.key(gui::Key::Escape);
+  w.frame();
+  w.frame();
+  ASSERT_TRUE(w.state.preview.preview.has_value()) << "Escape closed the list only";
+  ASSERT_TRUE(style_list());
+  EXPECT_FALSE(style_list()->selected);
+  EXPECT_FALSE(w.ctx().find_access(gui::Role::ListItem, "Bold"));
+
+  w.runner.key(gui::Key::Escape);
+  w.frame();
+  EXPECT_FALSE(w.state.preview.preview.has_value());
+}
+
 TEST(Notice, ANewerErrorReplacesTheOlderOne) {
   Window w;
   w.send(ScanFailed{"first"});
