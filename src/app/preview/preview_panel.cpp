@@ -122,7 +122,7 @@ void languages_or_waterfall(PreviewState& preview, gui::Ui& ui, const FaceRecord
   request_preview(fonts, face);
   if (const auto family = preview_family(fonts, face.id)) {
     if (preview.tab == PreviewTab::Waterfall) {
-      preview_waterfall(ui, face, profile, english, *family);
+      preview_waterfall(preview, ui, face, profile, english, *family);
     } else {
       preview_text_tabs(preview, ui, face, profile, english, *family);
     }
@@ -193,6 +193,14 @@ void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRe
   }
 }
 
+std::optional<float> tab_area_offset(PreviewState& preview, PreviewTab tab, bool english) {
+  const auto bit =
+      static_cast<std::uint8_t>(1u << (static_cast<unsigned>(tab) + (english ? 0u : 4u)));
+  if ((preview.areas_shown & bit) != 0) return std::nullopt;
+  preview.areas_shown |= bit;
+  return 0.0f;
+}
+
 void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family,
                         std::span<const FaceRecord> faces, const Profile& profile, bool english,
                         PreviewFonts& preview_fonts) {
@@ -253,6 +261,7 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
     case PreviewTab::Details: {
       gui::ScrollAreaOptions area;
       area.id_salt = "preview-details";
+      area.set_offset = tab_area_offset(preview, PreviewTab::Details, english);
       gui::scroll_area(ui, area, [&](gui::Ui& content, gui::ScrollFrame&) {
         content.with_layout(gui::Layout::top_down(english ? gui::Align::Min : gui::Align::Max),
                             [&](gui::Ui& body) { details_body(body, face, english, family); });

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ std::string face_style_label(const FaceRecord& face, const Family& family,
 void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRecord> faces,
                        bool english, std::size_t& face);
 
+// The offset to give a tab's scroll area: the top the first time the area shows in this preview
+// and interface language, then none, so that it stays where the user left it.
+std::optional<float> tab_area_offset(PreviewState& preview, PreviewTab tab, bool english);
+
 // Everything below the Close button for a valid family.
 void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family,
                         std::span<const FaceRecord> faces, const Profile& profile, bool english,
@@ -85,8 +90,8 @@ void language_grade_badges(gui::Ui& ui, const CatalogueLanguage& language,
 // one) and of the waterfall (always the native name).
 std::string language_heading(const CatalogueLanguage& language, bool arabic_for_same_native);
 
-void preview_waterfall(gui::Ui& ui, const FaceRecord& face, const Profile& profile, bool english,
-                       const gui::FontFamily& family);
+void preview_waterfall(PreviewState& preview, gui::Ui& ui, const FaceRecord& face,
+                       const Profile& profile, bool english, const gui::FontFamily& family);
 
 inline constexpr float kWaterfallSizes[] = {12.0f, 16.0f, 24.0f, 36.0f, 48.0f, 72.0f};
 

@@ -93,6 +93,7 @@ void preview_text_tabs(PreviewState& preview, gui::Ui& ui, const FaceRecord& fac
   const std::vector<const CatalogueLanguage*> shown = preview_languages(face, profile);
   gui::ScrollAreaOptions area;
   area.id_salt = "preview-languages";
+  area.set_offset = tab_area_offset(preview, PreviewTab::Languages, english);
   gui::scroll_area(ui, area, [&](gui::Ui& content, gui::ScrollFrame&) {
     content.with_layout(column(rtl), [&](gui::Ui& rows) {
       language_coverage_rows(rows, shown, face, english, family, preview.preview_size,
@@ -175,8 +176,8 @@ void language_grade_badges(gui::Ui& ui, const CatalogueLanguage& language,
                   !english);
 }
 
-void preview_waterfall(gui::Ui& ui, const FaceRecord& face, const Profile& profile, bool english,
-                       const gui::FontFamily& family) {
+void preview_waterfall(PreviewState& preview, gui::Ui& ui, const FaceRecord& face,
+                       const Profile& profile, bool english, const gui::FontFamily& family) {
   const std::vector<const CatalogueLanguage*> shown = preview_languages(face, profile);
   if (shown.empty()) {
     text_label(ui, localized_text(TextKey::NoCatalogueLanguage, english), english, 13.0f,
@@ -197,6 +198,7 @@ void preview_waterfall(gui::Ui& ui, const FaceRecord& face, const Profile& profi
   });
   gui::ScrollAreaOptions area;
   area.id_salt = "preview-waterfall";
+  area.set_offset = tab_area_offset(preview, PreviewTab::Waterfall, english);
   gui::scroll_area(ui, area, [&](gui::Ui& content, gui::ScrollFrame&) {
     content.with_layout(column(!english), [&](gui::Ui& rows) {
       waterfall_rows(rows, language, sample, english, family);

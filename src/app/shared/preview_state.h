@@ -45,6 +45,9 @@ struct PreviewState {
   float preview_size = kPreviewOpeningSize;
   bool loading = false;  // this frame showed "Loading preview…"
   PreviewTab tab = PreviewTab::Languages;
+  // The tabs whose scroll area has shown in this preview, a bit per tab and interface language:
+  // shown the first time, an area starts at the top, not where it stood for another family.
+  std::uint8_t areas_shown = 0;
 };
 
 }  // namespace tolvane

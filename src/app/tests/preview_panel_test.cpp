@@ -9,14 +9,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/library/library_view.h"
 #include "app_test_support.h"
 #include "base/utf8.h"
 #include "dialogs/external_text.h"
+#include "fontindex/font_file.h"
 #include "glyph_map/glyph_map.h"
+#include "library_test_support.h"
+#include "test_support/glyph_tables.h"
+#include "test_support/temp_dir.h"
 #include "ui_text/bidi_layout.h"
 #include "ui_text/text_table.h"
 
@@ -509,6 +517,78 @@ TEST(PreviewPanelFrames, CloseAndAFamilyThatNoLongerFits) {
   ASSERT_TRUE(p.w.state.preview.preview);
   EXPECT_TRUE(buttons(p.ctx()).empty());
   EXPECT_TRUE(p.ctx().find_access(gui::Role::Button, "Close"));
+}
+
+// A Latin face of its own file, every letter one box, so that its preview font loads.
+std::vector<FaceRecord> latin_family(const testing::TempDir& dir, const std::string& family) {
+  using namespace testing;
+  std::map<std::uint32_t, std::uint16_t> map;
+  for (char32_t c = 'a'; c <= 'z'; ++c) map[c] = 1;
+  for (char32_t c = 'A'; c <= 'Z'; ++c) map[c] = 1;
+  const Bytes font = build_sfnt(outline_font_tables(
+      {Bytes{}, outline_glyph({rectangle(50, 0, 450, 600)})}, {{3, 1, cmap_format4(map)}}, family));
+  const std::filesystem::path path = dir / (family + ".ttf");
+  write_file(path, std::string(font.begin(), font.end()));
+  auto faces = parse_font_file(path, Limits{});
+  EXPECT_TRUE(faces.has_value()) << family;
+  return faces ? std::move(*faces) : std::vector<FaceRecord>{};
+}
+
+TEST(PreviewPanelFrames, AnotherFamilysTabsStartAtTheTopAndATabKeepsItsPlaceInItsPreview) {
+  testing::TempDir dir;
+  std::vector<FaceRecord> faces = latin_family(dir, "Alpha");
+  for (FaceRecord& f : latin_family(dir, "Beta")) faces.push_back(std::move(f));
+  library_test::LibraryWindow w({760.0f, 520.0f}, /*real_previews=*/true);
+  w.load({"en"}, std::move(faces));
+  const auto offset = [&](const char* area) {
+    const gui::AccessNode* n = w.node(gui::Role::ScrollArea, area);
+    EXPECT_NE(n, nullptr) << area;
+    return n != nullptr ? gui::ScrollState::load(w.ctx(), n->id).offset : -1.0f;
+  };
+  const auto show = [&](PreviewTab tab) {
+    w.state.preview.preview->tab = tab;
+    w.settle(true);
+  };
+  const auto scroll_down = [&](const char* area) {
+    const gui::AccessNode* n = w.node(gui::Role::ScrollArea, area);
+    ASSERT_NE(n, nullptr) << area;
+    w.runner.move_pointer(n->rect.center());
+    w.runner.push_event(gui::Event::scroll({0.0f, -300.0f}));
+    w.settle(true);
+  };
+  for (const auto& [tab, area] : {std::pair{PreviewTab::Languages, "preview-languages"},
+                                  std::pair{PreviewTab::Waterfall, "preview-waterfall"},
+                                  std::pair{PreviewTab::Details, "preview-details"}}) {
+    const PreviewTab other =
+        tab == PreviewTab::Details ? PreviewTab::Languages : PreviewTab::Details;
+    select_family(w.state, w.family("Alpha"));
+    show(tab);
+    scroll_down(area);
+    ASSERT_GT(offset(area), 0.0f) << area << ": the content runs past the panel";
+
+    select_family(w.state, w.family("Beta"));
+    show(tab);
+    EXPECT_EQ(offset(area), 0.0f) << area << " of another family";
+
+    scroll_down(area);
+    const float left_at = offset(area);
+    show(other);
+    show(tab);
+    EXPECT_EQ(offset(area), left_at) << area << " after another tab of the same preview";
+  }
+
+  // The panel of the other interface language keeps areas of its own: they too start at the top.
+  w.state.english = false;
+  select_family(w.state, w.family("Alpha"));
+  show(PreviewTab::Details);
+  scroll_down("preview-details");
+  ASSERT_GT(offset("preview-details"), 0.0f);
+  w.state.english = true;
+  select_family(w.state, w.family("Beta"));
+  show(PreviewTab::Details);
+  w.state.english = false;
+  w.settle(true);
+  EXPECT_EQ(offset("preview-details"), 0.0f) << "in Arabic after English";
 }
 
 TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
