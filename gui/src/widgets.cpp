@@ -308,7 +308,9 @@ Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_
         [&](Ui& pu) {
           frame(pu, FrameOptions{s.window_fill, s.window_stroke, 4.0f, Margin::same(4.0f)},
                 [&](Ui& inner) {
-                  inner.set_min_width(w - 8.0f);
+                  // As wide as the box: the items fill the list's width, which would otherwise
+                  // run to the screen's edge, far from the box in a right-to-left interface.
+                  inner.set_width(w - 8.0f);
                   ScrollAreaOptions so;
                   so.id_salt = "combo-items";
                   so.max_height = 300.0f;

@@ -189,6 +189,14 @@ TEST(Controls, ComboBoxChoosesFromLaidOutItems) {
   const auto item = node(h, Role::ListItem, names[2]);
   ASSERT_TRUE(item);
   EXPECT_GE(item->rect.min.y, combo->rect.max.y);
+  // The list lies under the box, as wide as it, not stretched to the screen's edge where the
+  // items of a right-to-left interface would sit far from it.
+  for (const char* name : names) {
+    const auto listed = node(h, Role::ListItem, name);
+    ASSERT_TRUE(listed);
+    EXPECT_GE(listed->rect.min.x, combo->rect.min.x) << name;
+    EXPECT_LE(listed->rect.max.x, combo->rect.max.x) << name;
+  }
   h.click(item->rect.center());
   h.run_frames(2, body);
   EXPECT_EQ(chosen, 2);
