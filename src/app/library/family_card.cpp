@@ -222,6 +222,8 @@ float place(TextMeasure& measure, const AppState& state, const CardContent& cont
       float h = 0.0f;
       if (from.sample_height) {
         h = *from.sample_height;
+      } else if (from.kept_height) {
+        h = *from.kept_height;
       } else {
         const gui::Vec2 message = measure.size(from.message, kMessageSize, !state.english, w);
         h = std::max(message.y, 2.0f * state.library.sample_size + 8.0f);
@@ -339,12 +341,15 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
     if (waiting && before != nullptr) {
       const auto learnt = std::find_if(
           before->lines.begin(), before->lines.end(), [&](const CardContent::Line& earlier) {
-            return earlier.sample_height && earlier.line.face == face_index &&
-                   earlier.line.language == language;
+            return (earlier.sample_height || earlier.kept_height) &&
+                   earlier.line.face == face_index && earlier.line.language == language;
           });
       if (learnt != before->lines.end()) {
-        content.lines.push_back(*learnt);
-        content.lines.back().line.preview_status = line.preview_status;
+        CardContent::Line kept = *learnt;
+        if (kept.sample_height) kept.kept_height = kept.sample_height;
+        kept.sample_height.reset();
+        kept.line.preview_status = line.preview_status;
+        content.lines.push_back(std::move(kept));
         continue;
       }
     }

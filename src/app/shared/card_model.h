@@ -72,11 +72,14 @@ struct CardContent {
   struct Line {
     SampleLine line;  // all but its rectangle
     std::vector<MeasuredChip> chips;
-    // The sample's height with the font loaded; without it, the line's height is that of
-    // `message` wrapped to the width (for a line still waiting for its font, the budget's
-    // message, which it may yet show). A line whose font went away again keeps what it learnt
-    // while the font was there, so a preview evicted out of view moves no card.
+    // The sample's height, the line's font loaded.
     std::optional<float> sample_height;
+    // A line whose font went away again (a preview dropped out of view) keeps the height, text
+    // and chips it had while the font was there, until the card's inputs change: so a preview
+    // that goes and comes back moves no card.
+    std::optional<float> kept_height;
+    // Without either, the line is as tall as `message` wrapped to the width (for a line still
+    // waiting for its font, the budget's message, which it may yet show).
     std::string message;
   };
   std::string name;  // made safe to show, on one line, whole
