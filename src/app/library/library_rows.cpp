@@ -106,8 +106,11 @@ bool card_preview_changed(const AppState& state, const CardContent& card) {
 // Every card when what the contents depend on changed. Otherwise, after previews changed
 // (cards_stale), the cards that show them are measured and placed again; and at a new card width
 // every card's height is found again, its placing waiting until it is drawn (family_card). So the
-// rows are those of laying every card out again, at a cost of arithmetic for the cards not drawn.
-// Returns whether a card's height may have changed.
+// rows are those of laying every card out again, at a cost of arithmetic for the cards not drawn,
+// but for one difference on purpose: a line whose preview was dropped after it was loaded keeps
+// the height, text and chips it had then (card_content), where laying the card out anew would
+// measure it as waiting; so previews that go and come back move no card. Returns whether a
+// card's height may have changed.
 bool lay_out_cards(gui::Ui& ui, AppState& state) {
   AppLibrary& library = state.library;
   TextMeasure measure(ui.ctx());

@@ -1,6 +1,8 @@
 // Previews that arrive lay out again only the cards that show them, a search lays out no card at
 // all, and a new width (the preview opening) measures no card again; the cards and the rows are
-// those a full rebuild gives.
+// those a full rebuild gives, but for a line whose preview was dropped after it was loaded: it
+// keeps the height, text and chips it had then, where a full rebuild measures it as waiting, so
+// that no card moves.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,7 @@ void expect_same_cards(const CardModel& a, const CardModel& b, const std::string
 
 // The cards and row offsets a full rebuild gives now, compared with those the window keeps:
 // every card's height, and the whole card of the families named (of all, when none are named).
+// For a window where no loaded preview was dropped: such a line keeps its height on purpose.
 void expect_full_rebuild_result(LibraryWindow& w, const std::vector<std::string>& whole = {}) {
   std::vector<CardModel> fresh;
   w.runner.run_frame([&](gui::Context& ctx) {

@@ -110,8 +110,9 @@ void receive_preview_reply(PreviewFonts& fonts, gui::Context& ctx, PreviewReply 
 // font definitions when the loaded fonts changed.
 void sync_preview_fonts(PreviewFonts& fonts, gui::Context& ctx);
 
-// Drops previews not drawn, least recently used first, until at most 4 of them and 4 MiB
-// remain.
+// Drops previews not drawn, least recently used first, until at most 4 of them remain and the
+// bytes they alone hold come to at most 4 MiB: a file's bytes count once however many of its
+// faces are loaded, and not at all when a drawn face holds the same file (they stay either way).
 void trim_offscreen_previews(PreviewFonts& fonts);
 
 // The face's font family once its font is installed (from the frame after it was applied).
@@ -128,8 +129,9 @@ std::optional<PreviewError> preview_error_code(const PreviewFonts& fonts, const 
 // True when the face failed or is over budget.
 bool preview_failed(const PreviewFonts& fonts, const FaceId& id);
 
-// What a loaded preview costs: its font bytes, plus width x height x 4 of its raster. The faces
-// of one file share one copy of its bytes, which the budgets count once.
+// The bytes a face's loaded preview holds: the length of its file's bytes when its font is loaded,
+// plus width x height x 4 of its raster; 0 when nothing is loaded. The faces of one file share one
+// copy of those bytes: each of them gives its whole length here, and the budgets count it once.
 std::uint64_t preview_bytes(const PreviewFonts& fonts, const FaceId& id);
 
 // A glyph page as a texture image (the page's premultiplied white ink, byte for byte).
