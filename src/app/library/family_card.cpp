@@ -317,6 +317,9 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
   }
 
   const auto [languages, not_in_profile] = line_languages(state, family, representative);
+  // One line of the budget's message, measured once for the card and only when a line has its
+  // font: a loaded line is never lower, so that the message fits should the font be refused.
+  std::optional<float> message_line;
   for (const CatalogueLanguage* language : languages) {
     const std::size_t face_index = line_face(family, state.library.faces, language->code);
     const FaceRecord& face = state.library.faces[face_index];
@@ -388,8 +391,15 @@ CardContent card_content(TextMeasure& measure, const AppState& state, std::size_
     if (font) {
       line.font_size =
           script_preview_size(ctx, face, *font, language->script, state.library.sample_size);
+      if (!message_line) {
+        message_line = measure
+                           .size(preview_message(PreviewError::RendererBudget, state.english),
+                                 kMessageSize, !state.english, kNoWrap)
+                           .y;
+      }
       out.sample_height =
-          specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left);
+          std::max(specimen_height(ctx, line.text, *font, line.font_size, language->right_to_left),
+                   *message_line);
     } else {
       line.font_size = optical_preview_size(face, language->script, state.library.sample_size);
       // A line waiting for its font may yet be refused for the budget: it is measured by that
@@ -494,7 +504,8 @@ void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_
     }
   }
 
-  for (const SampleLine& line : model.lines) {
+  for (std::size_t k = 0; k < model.lines.size(); ++k) {
+    const SampleLine& line = model.lines[k];
     if (line.face >= state.library.faces.size() || line.language == nullptr) continue;
     const FaceRecord& face = state.library.faces[line.face];
     request_preview(state.preview.preview_fonts, face);
@@ -507,12 +518,30 @@ void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_
                     gui::palette::kText);
       ui.report(gui::Role::Label, line.text, shown);
     } else {
-      std::string text = preview_message(state, line.face);
-      const BidiLayout message =
+      const std::string text = preview_message(state, line.face);
+      BidiLayout message =
           layout_bidi_text(ctx, text, !english, font_format(kMessageSize), line_rect.width());
+      // A line that kept the height of a low sample shows the message on one line, shortened,
+      // and the whole of it on hover.
+      const bool cut = message.height > line_rect.height();
+      std::string shortened;
+      if (cut) {
+        shortened = shorten_text(ui, text, kMessageSize, line_rect.width());
+        message = layout_bidi_text(ctx, shortened, !english, font_format(kMessageSize), kNoWrap);
+      }
       paint_bidi_layout(message, painter.with_clip_rect(line_rect), line_rect,
                         static_cast<std::uint8_t>(align), gui::palette::kWeakText);
-      ui.report(gui::Role::Label, std::move(text), shown);
+      if (cut) {
+        gui::Response hover =
+            ui.interact(line_rect, ui.make_id("line", row, family_index, k), gui::Sense::hover());
+        if (ignore_pointer) hover.hovered = false;
+        if (hover.hovered) {
+          const gui::WidgetText tip =
+              bidi_widget_text(ui, text, !english, ctx.style().font(gui::TextStyle::Body), kNoWrap);
+          hover.on_hover_text(tip.layout(ctx, gui::TextStyle::Body));
+        }
+      }
+      ui.report(gui::Role::Label, cut ? shortened : text, shown);
     }
   }
 

@@ -72,11 +72,12 @@ struct CardContent {
   struct Line {
     SampleLine line;  // all but its rectangle
     std::vector<MeasuredChip> chips;
-    // The sample's height, the line's font loaded.
+    // The line's height with its font loaded: the sample's, and at least one line of the
+    // budget's message, which the line shortens to one line should its font be refused later.
     std::optional<float> sample_height;
-    // A line whose font went away again (a preview dropped out of view) keeps the height, text
-    // and chips it had while the font was there, until the card's inputs change: so a preview
-    // that goes and comes back moves no card.
+    // A line whose font went away again (a preview dropped out of view) keeps the height (its
+    // `sample_height` then), text and chips it had while the font was there, until the card's
+    // inputs change: so a preview that goes and comes back moves no card.
     std::optional<float> kept_height;
     // Without either, the line is as tall as `message` wrapped to the width (for a line still
     // waiting for its font, the budget's message, which it may yet show).

@@ -4,6 +4,7 @@
 // keeps the height, text and chips it had then, where a full rebuild measures it as waiting, so
 // that no card moves.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "library_test_support.h"
 #include "test_support/sfnt_builder.h"
 #include "test_support/temp_dir.h"
+#include "ui_text/bidi_layout.h"
 
 namespace tolvane {
 namespace {
@@ -160,6 +162,83 @@ TEST(CardRefresh, ALineMovesNoCardWhileItWaitsOrOnceItsPreviewIsDroppedOutOfView
   EXPECT_EQ(dropped.height, loaded.height);
   EXPECT_EQ(dropped.lines[0].rect, loaded.lines[0].rect);
   EXPECT_EQ(dropped.lines[0].text, loaded.lines[0].text);
+}
+
+TEST(CardRefresh, ALineThatKeptALowSampleShowsTheBudgetsMessageOnOneLineAndWholeOnHover) {
+  // The message was wrapped into the kept height of the sample and cut to its first line.
+  testing::TempDir dir;
+  const std::shared_ptr<const FontBytes> font = small_font(dir);
+  for (const bool english : {true, false}) {
+    for (const float size : {10.0f, 16.0f}) {
+      const std::string where =
+          fmt::format("{}, sample size {}", english ? "English" : "Arabic", size);
+      LibraryWindow w({1280.0f, 800.0f});
+      w.state.english = english;
+      w.state.library.sample_size = size;
+      w.load({"en"}, library());
+      PreviewFonts& fonts = w.state.preview.preview_fonts;
+      const FaceId id = w.representative("Alpha Sans");
+      const CardModel& card = w.state.library.card_models[w.family("Alpha Sans")];
+      const auto load = [&] {
+        receive_preview_reply(
+            fonts, w.ctx(),
+            {id, PreviewLoad(std::in_place_type<PreviewFont>, PreviewFont{font, 0})});
+        w.frames(3);
+      };
+
+      load();
+      ASSERT_EQ(card.lines.at(0).preview_status, kPreviewInstalled) << where;
+      const float loaded = card.height;
+      const auto drawn = library_test::drawn_cards(w);
+
+      // Dropped out of view, then drawn again and refused for the budget.
+      fonts.fonts.erase(id);
+      fonts.fonts_dirty = true;
+      w.frames(3);
+      fonts.over_budget.insert(id);
+      ++fonts.generation;
+      w.frames(2);
+      ASSERT_EQ(card.lines.at(0).preview_status,
+                static_cast<std::int16_t>(PreviewError::RendererBudget))
+          << where;
+      EXPECT_EQ(card.height, loaded) << where;
+      EXPECT_EQ(library_test::drawn_cards(w), drawn) << where;
+
+      const auto at = std::find_if(drawn.begin(), drawn.end(),
+                                   [](const auto& c) { return c.first == "Alpha Sans"; });
+      ASSERT_NE(at, drawn.end()) << where;
+      const gui::Rect line = card.lines[0].rect.translate(at->second.min);
+      const gui::AccessNode* shown = nullptr;
+      for (const gui::AccessNode& n : w.log()) {
+        if (n.role == gui::Role::Label && n.rect == line) shown = &n;
+      }
+      ASSERT_NE(shown, nullptr) << where;
+      const std::string whole = preview_message(PreviewError::RendererBudget, english);
+      const std::string_view ellipsis = "\u2026";
+      ASSERT_TRUE(shown->label.ends_with(ellipsis)) << where << ": " << shown->label;
+      EXPECT_TRUE(whole.starts_with(
+          std::string_view(shown->label).substr(0, shown->label.size() - ellipsis.size())))
+          << where << ": " << shown->label;
+      // Drawn as the card draws it: at 12 px, wrapped to the line's width.
+      const BidiLayout drawn_text =
+          layout_bidi_text(w.ctx(), shown->label, !english, font_format(12.0f), line.width());
+      EXPECT_EQ(drawn_text.rows.size(), 1u) << where;
+      EXPECT_LE(drawn_text.width, line.width()) << where;
+      EXPECT_LE(drawn_text.height, line.height()) << where;
+
+      w.runner.move_pointer(line.center());
+      w.frames(3);
+      EXPECT_NE(w.ctx().find_access(gui::Role::Tooltip, whole), nullptr) << where;
+
+      // In the budget again and loaded: the line is as it was, and no card moved.
+      w.runner.move_pointer({1.0f, 1.0f});
+      fonts.over_budget.erase(id);
+      load();
+      ASSERT_EQ(card.lines.at(0).preview_status, kPreviewInstalled) << where;
+      EXPECT_EQ(card.height, loaded) << where;
+      EXPECT_EQ(library_test::drawn_cards(w), drawn) << where;
+    }
+  }
 }
 
 TEST(CardRefresh, ASearchLaysOutNoCardAndTheRestAllOfThem) {
