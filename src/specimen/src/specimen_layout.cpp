@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 #include "dialogs/bidi_segments.h"
@@ -71,6 +73,81 @@ gui::TextFormat run_format(const gui::FontId& font, gui::Color color, bool rtl) 
 
 float positive_or_zero(float v) {
   return std::isnan(v) ? 0.0f : std::max(v, 0.0f);
+}
+
+// Characters [begin, end) of a line as a row shows them: every run of white space becomes one
+// space, and none is left at either end.
+std::string row_text(const gui::TextIndex& line, std::size_t begin, std::size_t end) {
+  std::string out;
+  bool space = false;
+  for (std::size_t c = begin; c < end; ++c) {
+    const char32_t ch = line.chars()[c];
+    if (gui::is_white_space(ch)) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    append_utf8(out, ch);
+  }
+  return out;
+}
+
+// The rows of one line, appended. The line is cut into units where line breaking allows: after
+// white space, and also between the characters of scripts written without spaces (ICU's rules,
+// with its dictionaries for Thai and its neighbours). A row takes as many units as fit, the
+// first one even when it alone is wider. Candidates are few, as each is shaped and checked: a
+// row first tries as many units as the row before it took, then twice as many more each time
+// until it no longer fits, and halves the last step; about 2 log n measurements for a row of n
+// units instead of n, none longer than twice the row.
+void wrap_line(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
+               gui::Color color, bool mark_missing, float max_width,
+               std::vector<SpecimenRow>& rows) {
+  const gui::TextIndex line(text);
+  std::vector<std::size_t> ends = gui::line_break_chars(line, 0, line.char_count());
+  ends.push_back(line.char_count());
+  // Unit u is the characters [ends[u - 1], ends[u]), the first starting at 0.
+  const auto unit_start = [&](std::size_t u) { return u == 0 ? 0 : ends[u - 1]; };
+  const auto measure = [&](std::size_t first, std::size_t end) {
+    std::string row = row_text(line, unit_start(first), ends[end - 1]);
+    SpecimenJob job = paint_specimen(ctx, row, font, rtl, color, mark_missing);
+    return SpecimenRow{std::move(row), std::move(job)};
+  };
+
+  const std::size_t units = ends.size();
+  const std::size_t rows_before = rows.size();
+  std::size_t first = 0;
+  std::size_t last_units = 0;
+  while (first < units) {
+    // Units of white space alone go with the unit after them.
+    std::size_t least = first;
+    while (least < units && row_text(line, unit_start(least), ends[least]).empty()) ++least;
+    if (least == units) break;
+    // Ends of the row, in units: `fits` is known to fit (or is the first unit with content),
+    // `over` is the least known not to; `row` is measured at `fits` when it was.
+    std::size_t fits = least + 1;
+    std::size_t over = units + 1;
+    std::optional<SpecimenRow> row;
+    const auto try_end = [&](std::size_t end) {
+      SpecimenRow candidate = measure(first, end);
+      if (!(candidate.job.width <= max_width)) {
+        over = end;
+        return;
+      }
+      fits = end;
+      row = std::move(candidate);
+    };
+    // Rows of one text are much alike: first try as many units as the row before took.
+    if (first + last_units > fits && first + last_units <= units) try_end(first + last_units);
+    for (std::size_t step = 1; fits + step < over; step *= 2) try_end(fits + step);
+    while (over - fits > 1) try_end(fits + (over - fits) / 2);
+    rows.push_back(row ? std::move(*row) : measure(first, fits));
+    last_units = fits - first;
+    first = fits;
+  }
+  // A line with nothing but white space is one empty row.
+  if (rows.size() == rows_before)
+    rows.push_back(SpecimenRow{{}, paint_specimen(ctx, "", font, rtl, color, mark_missing)});
 }
 
 }  // namespace
@@ -215,59 +292,31 @@ float specimen_height(gui::Context& ctx, std::string_view text, const gui::FontF
   return std::ceil(positive_or_zero(job.ascent) + 4.0f + positive_or_zero(job.descent) + 4.0f);
 }
 
-gui::Response specimen_lines(gui::Ui& ui, std::string_view text, const gui::FontFamily& family,
-                             float size, bool rtl, gui::Color color, bool mark_missing) {
-  gui::Context& ctx = ui.ctx();
-  const gui::FontId font{size, family};
-  const float max_width = std::max(ui.available_width(), 1.0f);
-  const auto job_of = [&](std::string_view row) {
-    return paint_specimen(ctx, row, font, rtl, color, mark_missing);
-  };
-
-  std::vector<SpecimenJob> rows;
+std::vector<SpecimenRow> specimen_rows(gui::Context& ctx, std::string_view text,
+                                       const gui::FontId& font, bool rtl, gui::Color color,
+                                       bool mark_missing, float max_width) {
+  std::vector<SpecimenRow> rows;
   std::size_t line_start = 0;
   for (;;) {
     const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
-    const std::string_view line = text.substr(line_start, line_end - line_start);
-    std::vector<std::string> words;
-    std::string word;
-    for_each_code_point(line, [&](char32_t c) {
-      if (gui::is_white_space(c)) {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        append_utf8(word, c);
-      }
-    });
-    if (!word.empty()) words.push_back(std::move(word));
-
-    if (words.empty()) {
-      rows.push_back(job_of(""));
-    } else {
-      std::string row = words.front();
-      std::optional<SpecimenJob> row_job;  // the job of `row` when it was measured already
-      for (std::size_t w = 1; w < words.size(); ++w) {
-        std::string candidate = row + " " + words[w];
-        SpecimenJob candidate_job = job_of(candidate);
-        if (candidate_job.width <= max_width) {
-          row = std::move(candidate);
-          row_job = std::move(candidate_job);
-        } else {
-          rows.push_back(row_job ? std::move(*row_job) : job_of(row));
-          row = words[w];
-          row_job.reset();
-        }
-      }
-      rows.push_back(row_job ? std::move(*row_job) : job_of(row));
-    }
+    wrap_line(ctx, text.substr(line_start, line_end - line_start), font, rtl, color, mark_missing,
+              max_width, rows);
     if (line_end >= text.size()) break;
     line_start = line_end + 1;
   }
+  return rows;
+}
+
+gui::Response specimen_lines(gui::Ui& ui, std::string_view text, const gui::FontFamily& family,
+                             float size, bool rtl, gui::Color color, bool mark_missing) {
+  const float max_width = std::max(ui.available_width(), 1.0f);
+  std::vector<SpecimenRow> rows =
+      specimen_rows(ui.ctx(), text, gui::FontId{size, family}, rtl, color, mark_missing, max_width);
 
   float row_height = 8.0f;
-  for (const SpecimenJob& job : rows)
-    row_height =
-        std::max(row_height, positive_or_zero(job.ascent) + positive_or_zero(job.descent) + 8.0f);
+  for (const SpecimenRow& row : rows)
+    row_height = std::max(
+        row_height, positive_or_zero(row.job.ascent) + positive_or_zero(row.job.descent) + 8.0f);
   row_height = std::ceil(row_height);
 
   const gui::Response response = ui.allocate_exact_size(
@@ -277,9 +326,10 @@ gui::Response specimen_lines(gui::Ui& ui, std::string_view text, const gui::Font
     const gui::Rect rect{{origin.x, origin.y + static_cast<float>(i) * row_height},
                          {origin.x + max_width, origin.y + static_cast<float>(i + 1) * row_height}};
     if (!ui.is_rect_visible(rect)) continue;
-    const float top = std::max(rows[i].ascent, 0.0f) + 4.0f;
-    const float bottom = std::max(rows[i].descent, 0.0f) + 4.0f;
-    paint_specimen_job(ui, rect, std::move(rows[i]), rtl, color, top, bottom);
+    SpecimenJob& job = rows[i].job;
+    const float top = std::max(job.ascent, 0.0f) + 4.0f;
+    const float bottom = std::max(job.descent, 0.0f) + 4.0f;
+    paint_specimen_job(ui, rect, std::move(job), rtl, color, top, bottom);
   }
   return response;
 }

@@ -411,6 +411,42 @@ TEST_F(SpecimenTest, LinesWrapByWordsAndKeepALongWordAlone) {
   }
 }
 
+TEST_F(SpecimenTest, RowsBreakAfterWhiteSpaceAndBetweenTheCharactersOfChinese) {
+  install(ctx(), {{"cjk", block_face(U"ab 天地玄黄，宇宙")}});
+  runner_.run_frame({});
+  struct Case {
+    const char* what;
+    std::string text;
+    float width;  // a glyph is 10 px wide
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"white space collapses to one space and leaves the ends",
+       " ab\t ab  ab ab\u3000ab ",
+       60,
+       {"ab ab", "ab ab", "ab"}},
+      {"Chinese breaks between characters, never before a comma",
+       "天地玄黄，宇宙",
+       40,
+       {"天地玄", "黄，宇宙"}},
+      {"after a space and then between characters",
+       "ab 天地玄黄，宇宙",
+       60,
+       {"ab 天地玄", "黄，宇宙"}},
+      {"a character wider than the row stands alone", "天地", 5, {"天", "地"}},
+      {"an empty line", "", 60, {""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    for (const SpecimenRow& row : specimen_rows(ctx(), c.text, FontId{20, FontFamily::named("cjk")},
+                                                false, Color::white(), false, c.width)) {
+      texts.push_back(row.text);
+      EXPECT_FALSE(row.job.refused) << c.what;
+    }
+    EXPECT_EQ(texts, c.rows) << c.what;
+  }
+}
+
 // ---- sizes
 
 TEST(PreviewSizes, FromTheFaceMetrics) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,8 +82,19 @@ SpecimenPaint card_specimen(gui::Ui& ui, const gui::Rect& rect, std::string_view
 float specimen_height(gui::Context& ctx, std::string_view text, const gui::FontFamily& family,
                       float size, bool rtl);
 
-// A text in rows of words within the available width, each line feed starting a row; only the
-// rows in view are painted. Returns the response of the reserved area.
+// One row of specimen_lines: its text and its job.
+struct SpecimenRow {
+  std::string text;
+  SpecimenJob job;
+};
+
+// The rows of a text within `max_width`, each line feed starting a row.
+std::vector<SpecimenRow> specimen_rows(gui::Context& ctx, std::string_view text,
+                                       const gui::FontId& font, bool rtl, gui::Color color,
+                                       bool mark_missing, float max_width);
+
+// A text in rows within the available width (specimen_rows); only the rows in view are
+// painted. Returns the response of the reserved area.
 gui::Response specimen_lines(gui::Ui& ui, std::string_view text, const gui::FontFamily& family,
                              float size, bool rtl, gui::Color color, bool mark_missing);
 
