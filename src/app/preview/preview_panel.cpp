@@ -176,8 +176,9 @@ std::string face_style_label(const FaceRecord& face, const Family& family,
     if (i < faces.size() && same_ascii_folded(base_style_label(faces[i]), base)) ++same;
   }
   if (same <= 1) return std::string(base);
-  // A line feed in the file name would break the combo box's line: it reads "\n".
-  return fmt::format("{} \u00B7 {}", base, escape_controls(face.path.filename().native()));
+  // The file name as paths are shown: a line feed reads "\n", and an Arabic name keeps its own
+  // order beside the style in a right-to-left label.
+  return fmt::format("{} \u00B7 {}", base, path_display_text(face.path.filename().native()));
 }
 
 void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRecord> faces,

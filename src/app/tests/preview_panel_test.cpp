@@ -209,6 +209,10 @@ TEST(FaceStyleLabel, TypographicNameFirstRegularForBlankAndFileNameOnTies) {
   faces.back().path = "/fonts/a\nb.ttf";
   family.faces.push_back(5);
   EXPECT_EQ(face_style_label(faces[5], family, faces), "Regular · a\\nb.ttf");
+  // An Arabic file name keeps its own order beside the style in a right-to-left label too.
+  faces[5].path = "/fonts/\u062E\u0637\n\u0639\u0631\u0628\u064A.otf";
+  EXPECT_EQ(face_style_label(faces[5], family, faces),
+            "Regular · \u2066\u062E\u0637\\n\u0639\u0631\u0628\u064A.otf\u2069");
 }
 
 TEST(PreviewLanguages, ProfileFirstThenTheCatalogueEachOnce) {
