@@ -175,10 +175,11 @@ std::string face_style_label(const FaceRecord& face, const Family& family,
   for (const std::size_t i : family.faces) {
     if (i < faces.size() && same_ascii_folded(base_style_label(faces[i]), base)) ++same;
   }
-  if (same <= 1) return std::string(base);
-  // The file name as paths are shown: a line feed reads "\n", and an Arabic name keeps its own
-  // order beside the style in a right-to-left label.
-  return fmt::format("{} \u00B7 {}", base, path_display_text(face.path.filename().native()));
+  // Made safe to show: the name from the font cleaned, the file name as paths are shown (a line
+  // feed reads "\n", and an Arabic name keeps its own order beside the style in an Arabic label).
+  if (same <= 1) return clean_external_text(base);
+  return fmt::format("{} \u00B7 {}", clean_external_text(base),
+                     path_display_text(face.path.filename().native()));
 }
 
 void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRecord> faces,
@@ -186,7 +187,7 @@ void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRe
   const gui::FontId body = ui.style().font(gui::TextStyle::Body);
   for (const std::size_t i : family.faces) {
     if (i >= faces.size()) continue;
-    const std::string label = clean_external_text(face_style_label(faces[i], family, faces));
+    const std::string label = face_style_label(faces[i], family, faces);
     gui::Response item =
         gui::combo_item(ui, i == face, bidi_widget_text(ui, label, !english, body, kNoWrap));
     if (item.clicked) face = i;
@@ -217,8 +218,7 @@ void preview_panel_body(PreviewState& preview, gui::Ui& ui, const Family& family
     bidi_label(row, localized_text(TextKey::Style, english), rtl,
                BidiTextFormat{gui::FontId{13.0f}, TextRole::Normal, TextAlign::Left});
     const gui::FontId body = row.style().font(gui::TextStyle::Body);
-    const std::string current =
-        clean_external_text(face_style_label(faces[preview.face], family, faces));
+    const std::string current = face_style_label(faces[preview.face], family, faces);
     gui::combo_box(row, "preview-style", bidi_widget_text(row, current, rtl, body, kNoWrap),
                    std::min(row.available_width(), 220.0f), [&](gui::Ui& popup) {
                      style_combo_items(popup, family, faces, english, preview.face);

@@ -46,7 +46,7 @@ TextKey preview_tab_text_key(PreviewTab tab);
 
 // The style label of a face in its family: its typographic, WWS or plain subfamily name (the
 // first that is not blank; else "Regular"), with " · " and its file name when another face of
-// the family has the same label up to ASCII case.
+// the family has the same label up to ASCII case; made safe to show.
 std::string face_style_label(const FaceRecord& face, const Family& family,
                              std::span<const FaceRecord> faces);
 

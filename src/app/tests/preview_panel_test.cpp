@@ -377,6 +377,30 @@ TEST(PreviewPanelFrames, DetailsShowsAnArabicPathLeftToRightInFileSystemOrder) {
   }
 }
 
+// In the Arabic interface the Style box reads right to left, the file name of a tied style keeping
+// its own order at the far end: it ran backwards from ".otf", the line feed's escape with it.
+TEST(PreviewPanelFrames, TheStyleBoxKeepsAnArabicFileNameInItsOwnOrder) {
+  FaceRecord plain = with_language(face("Odd", "Regular", 2), "ar", "Arab");
+  plain.path = "/fonts/Odd.otf";
+  FaceRecord odd = with_language(face("Odd", "Regular", 3), "ar", "Arab");
+  odd.path = "/fonts/خط\nعربي.otf";
+  Panel p({plain, odd});
+  p.w.state.english = false;
+  p.open(0);
+  ASSERT_TRUE(p.w.state.preview.preview);
+  p.w.state.preview.preview->face = 1;
+  p.w.frame();
+  p.w.frame();
+  const gui::AccessNode* box = nullptr;
+  for (const gui::AccessNode& n : p.ctx().access_log()) {
+    if (n.role == gui::Role::ComboBox) box = &n;
+  }
+  ASSERT_NE(box, nullptr);
+  const OnScreen laid = on_screen(layout_bidi_text(
+      p.ctx(), box->label, true, gui::TextFormat{p.ctx().style().font(gui::TextStyle::Body)}));
+  EXPECT_EQ(laid.chars, U"طخ\\nيبرع.otf · Regular");
+}
+
 // A long path wraps after a "/" at the panel's width, in the File path row and in the path list.
 TEST(PreviewPanelFrames, ALongPathWrapsAfterItsSeparators) {
   std::string path;
