@@ -303,6 +303,8 @@ void ContextImpl::process_pointer() {
           if (b == 0 && active_) {
             if (drag_moved_) {
               drag_stopped_ = active_;
+              // The drag ends where it was released, though its last move came in this frame.
+              pointer_travel_ = e.pos - press_origin_;
             } else if (active_sense_.click) {
               const HitRect* hit = top_hit(e.pos, true);
               if (hit != nullptr && hit->id == *active_) {
@@ -415,14 +417,18 @@ Response ContextImpl::interact(const Ui& ui, const Rect& rect, Id id, Sense sens
     r.pointer_down_on = is_active && !active_released_;
     r.pressed = pressed_now_ && *pressed_now_ == id;
   }
+  r.drag_stopped = sense.drag && drag_stopped_ && *drag_stopped_ == id;
   if (sense.drag && is_active && drag_moved_) {
-    r.dragged = !active_released_;
+    // The frame of the release still drags, to the release: a busy window takes the last move
+    // and the release together, and the move would be lost.
+    r.dragged = !active_released_ || r.drag_stopped;
     r.drag_started = drag_started_now_;
     r.drag_delta = pointer_delta_;
     r.drag_travel = pointer_travel_;
   }
-  r.drag_stopped = sense.drag && drag_stopped_ && *drag_stopped_ == id;
-  if ((r.clicked || r.pressed || r.pointer_down_on || r.dragged) && input.pointer_) {
+  if (r.drag_stopped) {
+    r.interact_pointer_pos = press_origin_ + pointer_travel_;
+  } else if ((r.clicked || r.pressed || r.pointer_down_on || r.dragged) && input.pointer_) {
     r.interact_pointer_pos = *input.pointer_;
   }
   return r;

@@ -133,7 +133,10 @@ TEST(WindowPlacement, ADragPastAnyEdgeLeavesTheWholeWindowOnTheScreen) {
 
 // Presses at `from`, goes out to `to` and back to `from` in `steps` frames each way (one frame
 // each way for a jump), then releases. Returns the window's place while it was out.
-Rect drag_out_and_back(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to, int steps) {
+// With `release_in_last_move`, the last move back and the release come in one frame, as a busy
+// window takes them.
+Rect drag_out_and_back(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to, int steps,
+                       bool release_in_last_move) {
   h.move_pointer(from);
   h.press(from);
   h.run_frame(std::ref(w));
@@ -145,7 +148,7 @@ Rect drag_out_and_back(HeadlessRunner& h, ToolWindow& w, Vec2 from, Vec2 to, int
   const Rect out = ToolWindow::rect(h);
   for (int i = 1; i <= steps; ++i) {
     h.move_pointer(to + (from - to) * (static_cast<float>(i) / static_cast<float>(steps)));
-    h.run_frame(std::ref(w));
+    if (i < steps || !release_in_last_move) h.run_frame(std::ref(w));
   }
   h.release(from);
   h.run_frames(2, std::ref(w));
@@ -158,20 +161,22 @@ TEST(WindowDrag, OutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoint) {
   const Vec2 far[] = {{1700, 0}, {-1700, 0}, {0, -900}, {0, 900}, {1500, 900}, {-1500, -900}};
   for (const Vec2 travel : far) {
     for (const int steps : {1, 12}) {
-      const std::string what = std::to_string(static_cast<int>(travel.x)) + "," +
-                               std::to_string(static_cast<int>(travel.y)) + " in " +
-                               std::to_string(steps);
-      HeadlessRunner h;
-      ToolWindow w;
-      h.run_frames(2, std::ref(w));
-      const Rect start = ToolWindow::rect(h);
-      const Vec2 grab = on_title(start);
-      const Rect out = drag_out_and_back(h, w, grab, grab + travel, steps);
-      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
-      const Rect end = ToolWindow::rect(h);
-      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
-      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
-      EXPECT_EQ(end.size(), start.size()) << what;
+      for (const bool together : {false, true}) {
+        const std::string what = std::to_string(static_cast<int>(travel.x)) + "," +
+                                 std::to_string(static_cast<int>(travel.y)) + " in " +
+                                 std::to_string(steps) + (together ? ", released in the last" : "");
+        HeadlessRunner h;
+        ToolWindow w;
+        h.run_frames(2, std::ref(w));
+        const Rect start = ToolWindow::rect(h);
+        const Vec2 grab = on_title(start);
+        const Rect out = drag_out_and_back(h, w, grab, grab + travel, steps, together);
+        EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+        const Rect end = ToolWindow::rect(h);
+        EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+        EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+        EXPECT_EQ(end.size(), start.size()) << what;
+      }
     }
   }
 }
@@ -187,26 +192,29 @@ TEST(WindowResize, TheGripOutPastAnEdgeAndBackEndsUnderThePointerAtThePressedPoi
                         {true, {1500, -900}}};
   for (const Case& c : cases) {
     for (const int steps : {1, 12}) {
-      const std::string what =
-          std::string(c.rtl ? "rtl " : "ltr ") + std::to_string(static_cast<int>(c.travel.x)) +
-          "," + std::to_string(static_cast<int>(c.travel.y)) + " in " + std::to_string(steps);
-      HeadlessRunner h;
-      ToolWindow w;
-      w.rtl = c.rtl;
-      h.run_frames(2, std::ref(w));
-      const Rect start = ToolWindow::rect(h);
-      const Vec2 grip =
-          c.rtl ? Vec2{start.min.x + 5.0f, start.max.y - 5.0f} : start.max - Vec2{5, 5};
-      const Rect out = drag_out_and_back(h, w, grip, grip + c.travel, steps);
-      EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
-      // The corner across from the grip stays where it was, however far the grip went.
-      EXPECT_NEAR(c.rtl ? out.max.x : out.min.x, c.rtl ? start.max.x : start.min.x, kEps) << what;
-      EXPECT_NEAR(out.min.y, start.min.y, kEps) << what;
-      const Rect end = ToolWindow::rect(h);
-      EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
-      EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
-      EXPECT_NEAR(end.width(), start.width(), kEps) << what;
-      EXPECT_NEAR(end.height(), start.height(), kEps) << what;
+      for (const bool together : {false, true}) {
+        const std::string what = std::string(c.rtl ? "rtl " : "ltr ") +
+                                 std::to_string(static_cast<int>(c.travel.x)) + "," +
+                                 std::to_string(static_cast<int>(c.travel.y)) + " in " +
+                                 std::to_string(steps) + (together ? ", released in the last" : "");
+        HeadlessRunner h;
+        ToolWindow w;
+        w.rtl = c.rtl;
+        h.run_frames(2, std::ref(w));
+        const Rect start = ToolWindow::rect(h);
+        const Vec2 grip =
+            c.rtl ? Vec2{start.min.x + 5.0f, start.max.y - 5.0f} : start.max - Vec2{5, 5};
+        const Rect out = drag_out_and_back(h, w, grip, grip + c.travel, steps, together);
+        EXPECT_TRUE(inside(out, h.ctx().screen_rect())) << what;
+        // The corner across from the grip stays where it was, however far the grip went.
+        EXPECT_NEAR(c.rtl ? out.max.x : out.min.x, c.rtl ? start.max.x : start.min.x, kEps) << what;
+        EXPECT_NEAR(out.min.y, start.min.y, kEps) << what;
+        const Rect end = ToolWindow::rect(h);
+        EXPECT_NEAR(end.min.x, start.min.x, kEps) << what;
+        EXPECT_NEAR(end.min.y, start.min.y, kEps) << what;
+        EXPECT_NEAR(end.width(), start.width(), kEps) << what;
+        EXPECT_NEAR(end.height(), start.height(), kEps) << what;
+      }
     }
   }
 }
