@@ -30,7 +30,7 @@ Result<Stamp, IoError> read_stamp(const std::filesystem::path& path) {
 // The first part names the release whose records last changed meaning; a new one rebuilds every
 // cache that the releases before it wrote.
 std::string font_cache_policy() {
-  return fmt::format("ambrel-app-7-letter-coverage:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",
+  return fmt::format("ambrel-app-8-own-script-letters:wexo-fontindex-0.1.0:cldr-{}:schema-{}:{}",
                      "48.2", kCacheSchema, limits_debug_text(Limits{}));
 }
 

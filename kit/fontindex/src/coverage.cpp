@@ -1,6 +1,7 @@
 #include "fontindex/coverage.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <bit>
@@ -31,6 +32,22 @@ Grade grade_of(std::uint64_t covered, std::uint64_t total) {
 
 bool is_combining_mark(char32_t c) {
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+// Whether `c` is a letter that writes a row of script `tag`: not a combining mark, and of the
+// row's own script (for the tags that name a writing system, of one of its scripts). Characters
+// of the Common and Inherited scripts, which fonts of every script map, never are.
+bool is_own_script_letter(std::string_view tag, char32_t c) {
+  if (is_combining_mark(c)) return false;
+  UErrorCode error = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &error);
+  if (U_FAILURE(error)) return false;
+  if (tag == "Hans" || tag == "Hant") return script == USCRIPT_HAN;
+  if (tag == "Jpan")
+    return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
+  if (tag == "Kore") return script == USCRIPT_HANGUL;
+  const std::string name(tag);
+  return script == u_getPropertyValueEnum(UCHAR_SCRIPT, name.c_str());
 }
 
 // The members of the set that the face maps.
@@ -202,8 +219,8 @@ CoverageTables build_coverage_tables() {
   for (const auto& row : kExemplarRows) {
     std::vector<char32_t> chars = decode(row.characters);
     tables.language_sets.push_back(SparseCharSet::from(chars));
-    std::erase_if(chars, [](char32_t c) { return !is_combining_mark(c); });
-    tables.language_marks.push_back(SparseCharSet::from(chars));
+    std::erase_if(chars, [&](char32_t c) { return !is_own_script_letter(row.script, c); });
+    tables.language_letters.push_back(SparseCharSet::from(chars));
   }
 
   std::optional<std::uint64_t> largest;
@@ -253,10 +270,11 @@ FontResult<std::vector<LanguageCoverage>> language_coverage(const CoverageBitset
   for (std::size_t i = 0; i < n; ++i) {
     const SparseCharSet& set = tables.language_sets[i];
     const std::uint64_t covered = TV_TRY(covered_count(set, bitset, budget));
-    // A mark alone writes no word of the language: a face that maps only the combining marks
-    // among its exemplars (the acute of Dutch, the Arabic harakat) does not support it.
+    // A face supports a language only with one of its letters: combining marks (the acute of
+    // Dutch, the Arabic harakat) and shared characters (the Ukrainian apostrophe U+02BC, which
+    // fonts of every script map) write no word of it.
     Grade grade = grade_of(covered, set.total);
-    if (grade == Grade::Partial && covered == count_covered(tables.language_marks[i], bitset))
+    if (grade == Grade::Partial && count_covered(tables.language_letters[i], bitset) == 0)
       grade = Grade::None;
     LanguageCoverage row{std::string(kExemplarRows[i].code), grade, {}};
     if (row.grade == Grade::Partial) row.missing = missing_exemplar_chars(set, bitset);

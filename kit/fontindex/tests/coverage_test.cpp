@@ -190,7 +190,7 @@ TEST(Coverage, LatinSamplesOnly) {
     EXPECT_EQ(languages[i].code, exemplar_table()[i].code);
 }
 
-TEST(Coverage, CombiningMarksAloneGiveNoLanguage) {
+TEST(Coverage, OnlyALetterOfTheLanguagesOwnScriptGivesIt) {
   const auto exemplars = [](std::string_view code) {
     return decode(find_exemplar_row(code)->characters);
   };
@@ -209,6 +209,12 @@ TEST(Coverage, CombiningMarksAloneGiveNoLanguage) {
   const auto harakat = range(0x064B, 0x0652);
   std::vector<char32_t> harakat_and_beh = harakat;
   harakat_and_beh.push_back(0x0628);
+  // The Ukrainian apostrophe U+02BC is of the Common script: fonts of every script map it.
+  std::vector<char32_t> thai_and_apostrophe = range(0x0E01, 0x0E3A);
+  thai_and_apostrophe.push_back(0x02BC);
+  const std::vector<char32_t> apostrophe_and_a = {0x02BC, 0x0430};
+  const char32_t first_japanese_han = exemplars("ja")[175];
+  ASSERT_EQ(first_japanese_han, U'\u4E00');
   const struct {
     const char* name;
     std::vector<char32_t> mapped;
@@ -223,6 +229,16 @@ TEST(Coverage, CombiningMarksAloneGiveNoLanguage) {
        harakat_and_beh,
        {"ar", Grade::Partial, missing("ar", harakat_and_beh)}},
       {"Devanagari vowel signs", range(0x093E, 0x0943), {"hi", Grade::None, {}}},
+      {"Thai letters and the apostrophe", thai_and_apostrophe, {"uk", Grade::None, {}}},
+      {"the apostrophe and one Cyrillic letter",
+       apostrophe_and_a,
+       {"uk", Grade::Partial, missing("uk", apostrophe_and_a)}},
+      {"one Han character",
+       {first_japanese_han},
+       {"ja", Grade::Partial, missing("ja", {first_japanese_han})}},
+      {"one katakana", {0x30A2}, {"ja", Grade::Partial, missing("ja", {0x30A2})}},
+      {"the prolonged sound mark, of the Common script", {0x30FC}, {"ja", Grade::None, {}}},
+      {"one Hangul syllable", {0xD7A3}, {"ko", Grade::Partial, missing("ko", {0xD7A3})}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -231,6 +247,9 @@ TEST(Coverage, CombiningMarksAloneGiveNoLanguage) {
     const auto languages = language_coverage(bitset, face.budget).value();
     EXPECT_EQ(language_row(languages, tc.expected.code), tc.expected);
   }
+
+  // Every row has letters of its own script to be listed by.
+  for (const auto& letters : coverage_tables().language_letters) EXPECT_GT(letters.total, 0u);
 
   // Nothing else of the Tifinagh face changes: no language at all, and the acute still counts
   // in the Latin script row.

@@ -9,7 +9,7 @@ namespace {
 
 TEST(FontCachePolicy, IsTheExactText) {
   EXPECT_EQ(font_cache_policy(),
-            "ambrel-app-7-letter-coverage:wexo-fontindex-0.1.0:cldr-48.2:schema-2:"
+            "ambrel-app-8-own-script-letters:wexo-fontindex-0.1.0:cldr-48.2:schema-2:"
             "Limits { max_file_bytes: 33554432, max_tables: 256, max_glyphs: 65535, "
             "max_lookup_nesting: 16, wall_clock_budget: 5s, max_faces: 256, "
             "max_name_records: 8192, max_work_items: 1000000, max_metadata_bytes: 4194304 }");

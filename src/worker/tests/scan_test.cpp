@@ -684,30 +684,47 @@ TEST(ScanWorker, LongMissingListsAreCompletedAndCached) {
   EXPECT_EQ(loaded.cache.files.begin()->second.faces[0].languages[0], ar);
 }
 
-TEST(ScanWorker, ACacheOfTheRuleBeforeLetterCoverageIsRebuilt) {
-  ScanSetup s;
-  // Tifinagh letters and the combining acute, which alone once made Dutch partial.
-  add_font(s.fonts / "tifinagh.ttf", "Tifinagh", {{0x2D30, 1}, {0x2D31, 2}, {0x0301, 3}});
-  s.run();
-  LoadedCache loaded = load_font_cache(s.data);
-  ASSERT_EQ(loaded.cache.files.size(), 1u);
-  auto& nl = loaded.cache.files.begin()->second.faces[0].languages.back();
-  ASSERT_EQ(nl, (LanguageCoverage{"nl", Grade::None, {}}));
-  // The same file as the release before wrote it, with its policy text and its Dutch row.
-  nl.grade = Grade::Partial;
-  for (char32_t c = 'a'; c < 'a' + 26; ++c) nl.missing.push_back(c);
-  std::string text = write_cache_json(loaded.cache.files).value();
-  const std::string policy = font_cache_policy();
-  text.replace(text.find(policy), policy.size(),
-               "ambrel-app-6-preview-metrics:wexo-fontindex-0.1.0:cldr-48.2:schema-2:" +
-                   limits_debug_text(Limits{}));
-  testing::write_file(s.data / "font-index.json", text);
+TEST(ScanWorker, ACacheOfAnEarlierCoverageRuleIsRebuilt) {
+  // Under each earlier rule, a face with no letter of a language was still partial in it.
+  const struct {
+    const char* policy_head;
+    std::map<std::uint32_t, std::uint16_t> cmap;
+    std::string code;
+  } cases[] = {
+      // Tifinagh letters and the combining acute of Dutch.
+      {"ambrel-app-6-preview-metrics", {{0x2D30, 1}, {0x2D31, 2}, {0x0301, 3}}, "nl"},
+      // Thai letters and the Ukrainian apostrophe, of the Common script.
+      {"ambrel-app-7-letter-coverage", {{0x0E01, 1}, {0x0E02, 2}, {0x02BC, 3}}, "uk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.policy_head);
+    ScanSetup s;
+    add_font(s.fonts / "face.ttf", "Face", c.cmap);
+    s.run();
+    LoadedCache loaded = load_font_cache(s.data);
+    ASSERT_EQ(loaded.cache.files.size(), 1u);
+    auto& languages = loaded.cache.files.begin()->second.faces[0].languages;
+    const auto row = std::find_if(languages.begin(), languages.end(),
+                                  [&](const LanguageCoverage& l) { return l.code == c.code; });
+    ASSERT_NE(row, languages.end());
+    ASSERT_EQ(*row, (LanguageCoverage{c.code, Grade::None, {}}));
+    // The same file as the release before wrote it, with its policy text and its row.
+    row->grade = Grade::Partial;
+    row->missing = {U'a', U'b'};
+    std::string text = write_cache_json(loaded.cache.files).value();
+    const std::string policy = font_cache_policy();
+    text.replace(text.find(policy), policy.size(),
+                 std::string(c.policy_head) +
+                     ":wexo-fontindex-0.1.0:cldr-48.2:schema-2:" + limits_debug_text(Limits{}));
+    testing::write_file(s.data / "font-index.json", text);
 
-  const auto messages = s.run();
-  const auto& faces = std::get<FaceLibrary>(messages.back()).faces;
-  ASSERT_EQ(faces.size(), 1u);
-  EXPECT_EQ(faces[0].languages.back(), (LanguageCoverage{"nl", Grade::None, {}}));
-  EXPECT_EQ(load_font_cache(s.data).cache.files.begin()->second.faces, faces);
+    const auto messages = s.run();
+    const auto& faces = std::get<FaceLibrary>(messages.back()).faces;
+    ASSERT_EQ(faces.size(), 1u);
+    for (const auto& l : faces[0].languages)
+      if (l.code == c.code) EXPECT_EQ(l, (LanguageCoverage{c.code, Grade::None, {}}));
+    EXPECT_EQ(load_font_cache(s.data).cache.files.begin()->second.faces, faces);
+  }
 }
 
 TEST(ScanWorker, CompletionFailsWhenTheFileChanged) {

@@ -60,9 +60,10 @@ struct CoverageTables {
   std::vector<std::pair<std::string, SparseCharSet>> script_sets;
   // One set per exemplar row, in table order.
   std::vector<SparseCharSet> language_sets;
-  // The combining marks (general category Mn, Mc or Me) of each language set, in the same
-  // order; empty for most rows.
-  std::vector<SparseCharSet> language_marks;
+  // The letters of each language set that are of the row's own script (Han, Hiragana and
+  // Katakana for Jpan, Hangul for Kore): neither combining marks nor characters of the Common
+  // or Inherited script; in the same order.
+  std::vector<SparseCharSet> language_letters;
   // 1 + the largest word number of any set (863 with our data: up to U+D7A3).
   std::uint64_t word_count = 0;
 };
@@ -91,8 +92,8 @@ FontResult<std::vector<ScriptCoverage>> script_coverage(const CoverageBitset& bi
                                                         Budget& budget);
 
 // One row per exemplar row, in table order: Full when every exemplar is mapped, Partial when
-// some are and at least one of them is not a combining mark, None otherwise. A Partial row keeps
-// its 32 lowest missing characters (all of them when fewer are missing).
+// some are and at least one of them is a letter of the row's own script, None otherwise. A
+// Partial row keeps its 32 lowest missing characters (all of them when fewer are missing).
 FontResult<std::vector<LanguageCoverage>> language_coverage(const CoverageBitset& bitset,
                                                             Budget& budget);
 

@@ -81,14 +81,24 @@ TEST(LibraryCorpus, KnownFamilies) {
   }
 }
 
-TEST(LibraryCorpus, ACombiningMarkAloneGivesNoLanguage) {
-  // Each maps the combining acute among the Dutch exemplars and no Dutch letter.
+TEST(LibraryCorpus, ALanguageNeedsOneOfItsOwnLetters) {
+  // Each maps, among a language's exemplars, only characters that write no word of it: the
+  // combining acute of Dutch, or the apostrophe U+02BC of Ukrainian, of the Common script.
+  const struct {
+    const char* family;
+    const char* code;
+  } cases[] = {
+      {"Noto Sans Tifinagh", "nl"},   {"Noto Sans Osage", "nl"},
+      {"Noto Sans Cherokee", "nl"},   {"Noto Serif Georgian", "nl"},
+      {"Noto Sans Thai", "uk"},       {"Noto Serif Thai", "uk"},
+      {"Noto Sans Devanagari", "uk"}, {"Noto Sans Bengali", "uk"},
+      {"Noto Sans Lisu", "uk"},       {"Amiri", "uk"},
+  };
   std::size_t tested = 0;
-  for (const char* name :
-       {"Noto Sans Tifinagh", "Noto Sans Osage", "Noto Sans Cherokee", "Noto Serif Georgian"}) {
-    const Family* family = family_named(name);
+  for (const auto& c : cases) {
+    const Family* family = family_named(c.family);
     if (!family) continue;
-    EXPECT_FALSE(family->languages.contains("nl")) << name;
+    EXPECT_FALSE(family->languages.contains(c.code)) << c.family << " " << c.code;
     ++tested;
   }
   if (tested == 0) GTEST_SKIP() << "none of these families is installed";
