@@ -33,13 +33,6 @@ bool follows_its_base(char32_t c) {
   return !is_arabic_char(c) && u_charDirection(static_cast<UChar32>(c)) == U_DIR_NON_SPACING_MARK;
 }
 
-std::u32string decode(std::string_view text) {
-  std::u32string chars;
-  chars.reserve(text.size());
-  for_each_code_point(text, [&](char32_t c) { chars.push_back(c); });
-  return chars;
-}
-
 char32_t mirror(char32_t c) {
   switch (c) {
     case U'(': return U')';
@@ -54,6 +47,43 @@ char32_t mirror(char32_t c) {
     case 0x00BB: return 0x00AB;
     default: return c;
   }
+}
+
+bool is_opening_bracket(char32_t c) {
+  return c == U'(' || c == U'<' || c == U'[' || c == U'{' || c == 0x00AB;
+}
+
+// Deeper nesting than this leaves the brackets past it unpaired, as UAX #9 stops its stack.
+constexpr std::size_t kMaxOpenBrackets = 63;
+
+// A closing bracket takes the class its opening partner on the line resolved to, so that a pair
+// reads as a pair: "(test)" at the end of a right-to-left line would otherwise close with the
+// base direction. An opening bracket pairs with the nearest unclosed one of the same kind
+// before it; a closing bracket without one is left as it resolved.
+void pair_brackets(std::u32string_view chars, std::vector<BidiCharClass>& classes) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (is_opening_bracket(c)) {
+      if (open.size() == kMaxOpenBrackets) return;
+      open.push_back(i);
+      continue;
+    }
+    if (c == mirror(c)) continue;
+    for (std::size_t k = open.size(); k-- > 0;) {
+      if (chars[open[k]] != mirror(c)) continue;
+      classes[i] = classes[open[k]];
+      open.resize(k);
+      break;
+    }
+  }
+}
+
+std::u32string decode(std::string_view text) {
+  std::u32string chars;
+  chars.reserve(text.size());
+  for_each_code_point(text, [&](char32_t c) { chars.push_back(c); });
+  return chars;
 }
 
 }  // namespace
@@ -96,6 +126,7 @@ std::vector<BidiSegment> bidi_segments(std::string_view text, bool rtl_base) {
               classes.begin() + static_cast<std::ptrdiff_t>(end), before == after ? before : base);
     i = end;
   }
+  pair_brackets(chars, classes);
 
   std::vector<BidiSegment> segments;
   bool previous_arabic = false;

@@ -90,6 +90,37 @@ TEST(BidiSegments, SegmentsAndVisualOrder) {
   }
 }
 
+// A closing bracket takes the direction its opening partner resolved to; brackets without a
+// partner on the line resolve from their neighbours as every other neutral does.
+TEST(BidiSegments, BracketPairsKeepOneDirection) {
+  const SegmentCase cases[] = {
+      {"مرحبا 123 (test)", true, {"<مرحبا", "<_", "123", "_", "(test)"}, {2, 3, 4, 1, 0}},
+      {"مرحبا 123 (test)", false, {"<مرحبا", "_", "123", "_", "(test)"}, {0, 1, 2, 3, 4}},
+      {"مرحبا 1 «test».", true, {"<مرحبا", "<_", "1", "_", "«test»", "<."}, {5, 2, 3, 4, 1, 0}},
+      // An Arabic word in brackets, at the end of either line.
+      {"abc (سلام)", false, {"abc", "_", "(", "<سلام", ")"}, {0, 1, 2, 3, 4}},
+      {"abc (سلام)", true, {"abc", "<_", "<(", "<سلام", "<)"}, {4, 3, 2, 1, 0}},
+      // Nested pairs each keep their own direction.
+      {"مرحبا (a [b])", true, {"<مرحبا", "<_", "<(", "a", "_", "[b]", "<)"}, {6, 3, 4, 5, 2, 1, 0}},
+      // A closing bracket closes the nearest open one of its kind.
+      {"مرحبا (a) b)",
+       true,
+       {"<مرحبا", "<_", "<(", "a", "<)", "_", "b", "<)"},
+       {7, 5, 6, 4, 3, 2, 1, 0}},
+      // No partner on the line: as before.
+      {"مرحبا test)", true, {"<مرحبا", "<_", "test", "<)"}, {3, 2, 1, 0}},
+      {"مرحبا 1 (test", true, {"<مرحبا", "<_", "1", "_", "(test"}, {2, 3, 4, 1, 0}},
+      {"مرحبا 1 (test]", true, {"<مرحبا", "<_", "1", "_", "(test", "<]"}, {5, 2, 3, 4, 1, 0}},
+      {"مرحبا 1 )test(", true, {"<مرحبا", "<_", "1", "_", ")test", "<("}, {5, 2, 3, 4, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.rtl_base ? " (rtl)" : " (ltr)"));
+    const auto segments = bidi_segments(c.text, c.rtl_base);
+    EXPECT_EQ(describe(segments), c.segments);
+    EXPECT_EQ(bidi_visual_order(segments, c.rtl_base), c.order);
+  }
+}
+
 TEST(BidiSegments, CharClasses) {
   using enum BidiCharClass;
   const std::pair<char32_t, BidiCharClass> cases[] = {

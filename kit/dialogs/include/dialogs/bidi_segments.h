@@ -35,7 +35,8 @@ bool is_arabic_char(char32_t c) noexcept;
 std::vector<BidiCharClass> bidi_char_class(std::span<const char32_t> chars);
 
 // The direction segments of a line in logical order; `rtl_base` sets the class that neutrals
-// take between characters of different directions and at the ends of the line. Ill-formed
+// take between characters of different directions and at the ends of the line. A closing
+// bracket that closes an opening one of the line takes its partner's class. Ill-formed
 // UTF-8 is read as U+FFFD, so every segment holds valid UTF-8.
 std::vector<BidiSegment> bidi_segments(std::string_view text, bool rtl_base);
 
