@@ -4,7 +4,6 @@
 
 #include "app/library/library_view.h"
 #include "app/shared/text_fit.h"
-#include "base/utf8.h"
 #include "dialogs/external_text.h"
 #include "gui/containers.h"
 #include "ui_text/bidi_layout.h"
@@ -135,11 +134,9 @@ void skipped_files_line(gui::Ui& ui, const AppScan& scan, AppWindows& windows, b
                 for (std::size_t i = first; i < end; ++i) {
                   const SkippedFile& file = scan.skipped_files[i];
                   const gui::Rect row = rows.allocate_space({rows.available_width(), kRowHeight});
-                  // A row is two lines: a line feed in a file name would push its reason
-                  // over the next row.
-                  std::string name =
-                      clean_external_text(to_valid_utf8_lossy(file.path.filename().native()));
-                  std::replace(name.begin(), name.end(), '\n', ' ');
+                  // Shown as the hover text shows the path: a line feed reads "\n" and keeps
+                  // the row's two lines from running over the next row.
+                  const std::string name = path_display_text(file.path.filename().native());
                   const std::string reason = skipped_file_reason(file, english);
                   // The path reads left to right in the Arabic hover text too.
                   const std::string hover = fmt::format(

@@ -852,23 +852,34 @@ TEST(SkippedFiles, WhatTheScanLeftOutOrCouldNotEnterOrKeepSaysWhyInBothLanguages
     EXPECT_NE(w.node(gui::Role::Label, shown), nullptr) << shown;
 }
 
-TEST(SkippedFiles, ALineFeedInAFileNameStaysOnTheNameLine) {
-  LibraryWindow w;
-  w.send(SkippedFiles{{{SkipReason::invalid_font(), "/fonts/one\ntwo.ttf", 100},
-                       {SkipReason::invalid_font(), "/fonts/next.ttf", 100}}});
-  w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
-  w.state.windows.skipped_list_open = true;
-  w.frames(2);
-  const gui::AccessNode* name = w.node(gui::Role::Label, "one two.ttf");
-  const gui::AccessNode* next = w.node(gui::Role::Label, "next.ttf");
-  const gui::AccessNode* reason =
-      w.node(gui::Role::Label, "The font did not pass font-data validation.");
-  ASSERT_NE(name, nullptr);
-  ASSERT_NE(next, nullptr);
-  ASSERT_NE(reason, nullptr);
-  // One line each, and the first row's reason ends above the second row's name.
-  EXPECT_FLOAT_EQ(name->rect.height(), next->rect.height());
-  EXPECT_LE(reason->rect.max.y, next->rect.min.y);
+TEST(SkippedFiles, AControlInAFileNameReadsEscapedOnTheNameLine) {
+  // As the hover text and Details show the path; a line feed once became a space and the
+  // bidirectional controls were dropped.
+  const struct {
+    std::string_view path;
+    std::string_view shown;
+  } cases[] = {
+      {"/fonts/one\ntwo.ttf", "one\\ntwo.ttf"},
+      {"/fonts/a\u202Eftt.ttf", "a\\u202eftt.ttf"},
+  };
+  for (const auto& c : cases) {
+    LibraryWindow w;
+    w.send(SkippedFiles{{{SkipReason::invalid_font(), std::string(c.path), 100},
+                         {SkipReason::invalid_font(), "/fonts/next.ttf", 100}}});
+    w.load({"en"}, {covering(app_test::face("Alpha Sans"), {{"en"}})});
+    w.state.windows.skipped_list_open = true;
+    w.frames(2);
+    const gui::AccessNode* name = w.node(gui::Role::Label, c.shown);
+    const gui::AccessNode* next = w.node(gui::Role::Label, "next.ttf");
+    const gui::AccessNode* reason =
+        w.node(gui::Role::Label, "The font did not pass font-data validation.");
+    ASSERT_NE(name, nullptr) << c.shown;
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(reason, nullptr);
+    // One line each, and the first row's reason ends above the second row's name.
+    EXPECT_FLOAT_EQ(name->rect.height(), next->rect.height()) << c.shown;
+    EXPECT_LE(reason->rect.max.y, next->rect.min.y) << c.shown;
+  }
 }
 
 }  // namespace
