@@ -20,6 +20,7 @@
 #include "base/memory.h"
 #include "base/parallel.h"
 #include "base/utf8.h"
+#include "dialogs/external_text.h"
 #include "fontindex/font_file.h"
 #include "fontindex/limits.h"
 #include "glyphs/glyph_pages.h"
@@ -430,10 +431,14 @@ Result<AuditReport, std::string> run_font_audit(const std::filesystem::path& roo
                                                 const AuditOptions& options) {
   const MonotonicClock& clock = options.clock ? *options.clock : system_monotonic_clock();
   const MonoTime start = clock.now();
-  const auto paths = walk_font_root(root, true);
+  std::filesystem::path failed_at = root;
+  const auto paths = walk_font_root(root, true, &failed_at);
   if (!paths) {
-    return fail(
-        fmt::format(fmt::runtime(kAuditCannotDiscover), font_index_error_text(paths.error())));
+    // The folder that failed is named, escaped: the text goes to a terminal on one line.
+    return fail(fmt::format(
+        "{}: {}",
+        fmt::format(fmt::runtime(kAuditCannotDiscover), font_index_error_text(paths.error())),
+        escape_controls(failed_at.native())));
   }
   AuditReport report;
   report.method = std::string(kAuditMethod);

@@ -137,8 +137,9 @@ struct AuditOptions {
   std::size_t workers = 0;  // 0: one per core
 };
 
-// The audit of every font file below `root`, or "Cannot discover audit fonts: {}" when the
-// directory cannot be walked.
+// The audit of every font file below `root`, or "Cannot discover audit fonts: {}" followed by
+// ": " and the path that could not be read (its controls escaped) when the directory cannot be
+// walked.
 Result<AuditReport, std::string> run_font_audit(const std::filesystem::path& root,
                                                 const AuditOptions& options = {});
 

@@ -78,11 +78,34 @@ TEST(FontAudit, EmptyDirectoryCountsNothing) {
   EXPECT_EQ(audit_exit_status(r), 1);
 }
 
-TEST(FontAudit, MissingDirectoryIsAnError) {
-  TempDir dir;
-  const auto r = run_font_audit(dir / "absent");
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "Cannot discover audit fonts: font I/O: No such file or directory");
+TEST(FontAudit, AMissingOrUnreadableDirectoryIsAnErrorThatNamesIt) {
+  // Run as an unprivileged user: root reads every folder.
+  const struct {
+    const char* name;
+    const char* locked;  // the folder made unreadable, below the audited one
+    const char* shown;   // the path as the error text gives it, below the temporary folder
+    bool exists;
+    const char* reason;
+  } cases[] = {
+      {"absent\nhere", nullptr, "absent\\nhere", false, "No such file or directory"},
+      {"locked", "", "locked", true, "Permission denied"},
+      {"fonts", "sub", "fonts/sub", true, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::filesystem::path root = dir / c.name;
+    if (c.exists) std::filesystem::create_directories(root / c.locked);
+    const std::filesystem::path locked = c.exists ? root / c.locked : root;
+    const auto seen = testing::run_unprivileged(dir.path(), [&] {
+      if (c.exists && ::chmod(locked.c_str(), 0) != 0) return std::string("chmod failed");
+      const auto r = run_font_audit(root);
+      if (c.exists) ::chmod(locked.c_str(), 0700);
+      return r ? std::string("no error") : r.error();
+    });
+    ASSERT_TRUE(seen.has_value()) << c.shown << ": the unprivileged run did not finish";
+    EXPECT_EQ(*seen, fmt::format("Cannot discover audit fonts: font I/O: {}: {}", c.reason,
+                                 (dir / c.shown).string()));
+  }
 }
 
 TEST(FontAudit, GoodFaceBesideATruncatedCopyAndAnOversizedFile) {
@@ -567,16 +590,17 @@ TEST(AuditCommand, MissingDirectoryExitsTwoWithNothingOnStandardOutput) {
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(
       p.err,
-      "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory\n");
+      "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory: " +
+          (dir / "absent").string() + "\n");
 }
 
 TEST(AuditCommand, DefaultDirectoryDoesNotExistHere) {
   const auto p = testing::run_audit_program(std::nullopt);
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.out, "");
-  EXPECT_EQ(
-      p.err,
-      "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory\n");
+  EXPECT_EQ(p.err,
+            "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory: "
+            "C:/Windows/Fonts\n");
 }
 
 TEST(AuditCommand, GoodAndBadFilesExitZero) {
