@@ -186,7 +186,6 @@ void ContextImpl::begin_frame(RawInput raw) {
     return (e.kind == Event::Kind::Key && e.pressed) || e.kind == Event::Kind::Text ||
            e.kind == Event::Kind::Paste;
   });
-  input.scroll_ = {};
   if (repaint_at <= raw.time) repaint_at = std::numeric_limits<double>::infinity();
 
   process_pointer();
@@ -264,7 +263,6 @@ void ContextImpl::process_pointer() {
         known = false;
         break;
       case Event::Kind::Scroll:
-        input.scroll_ += e.delta;
         if (input.pointer_) route_wheel(*input.pointer_, e.delta);
         break;
       case Event::Kind::PointerButton: {

@@ -148,7 +148,9 @@ class ContextImpl {
   double last_click_time_ = -1.0;
   Vec2 last_click_pos_;
   Vec2 pointer_delta_;
-  Vec2 pointer_travel_;  // from the press of the held primary button to the last known place
+  // From the press of the primary button to where the pointer last was while it was held; in
+  // the frame that releases a drag, to the release.
+  Vec2 pointer_travel_;
   std::optional<Vec2> last_pointer_;
   // Each wheel turn goes to the scroll area under the pointer where it turned.
   std::vector<std::pair<Id, Vec2>> wheel_;

@@ -1,9 +1,10 @@
 // Floating windows and tooltips stay where the user can reach them: a title-bar drag moves a
 // window by exactly the pointer's travel after the press, and a drag or a grip taken out past an
-// edge and back ends where it was pressed; every window lies on the screen whatever moved it, a
-// window that fits its content is centred by its real size, the resize grip resizes, a body
-// taller than its window scrolls, a list never shrinks to a sliver, a tooltip near an edge lies
-// wholly inside the screen, and a button held still on a bar, the grip or the title draws nothing.
+// edge and back ends where it was pressed, also when the last move and the release come in one
+// frame; every window lies on the screen whatever moved it, a window that fits its content is
+// centred by its real size, the resize grip resizes, a body taller than its window scrolls, a
+// list never shrinks to a sliver, a tooltip near an edge lies wholly inside the screen, and a
+// button held still on a bar, the grip or the title asks for no frame.
 
 #include <gtest/gtest.h>
 

@@ -156,7 +156,6 @@ class InputState {
   // A press (or release) of the button happened in this frame.
   bool pointer_pressed(PointerButton b = PointerButton::Primary) const;
   bool pointer_released(PointerButton b = PointerButton::Primary) const;
-  Vec2 scroll_delta() const { return scroll_; }
   std::optional<int> max_texture_side() const { return max_texture_side_; }
 
   // True when a press of `key` (repeats included) with exactly `mods` is in this frame; that
@@ -178,7 +177,6 @@ class InputState {
   bool down_[3] = {false, false, false};
   bool pressed_[3] = {false, false, false};
   bool released_[3] = {false, false, false};
-  Vec2 scroll_;
   std::optional<int> max_texture_side_;
 };
 
