@@ -2,10 +2,12 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "context_impl.h"
 
@@ -498,12 +500,94 @@ void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body) {
   place_tooltip(ctx, id, std::nullopt, body);
 }
 
+Vec2 hover_text_room(const Context& ctx) {
+  constexpr float kGap = 4.0f;
+  const Vec2 screen = ctx.screen_rect().size();
+  const Vec2 frame = kTooltipMargin.sum();
+  return {std::max(1.0f, screen.x - frame.x - 2.0f * kGap),
+          std::max(1.0f, screen.y - frame.y - 2.0f * kGap)};
+}
+
+namespace {
+
+// The text of `laid` with a line feed before each character that would carry its row past
+// `width` (at a grapheme's start, never first on a row), up to the rows that fill `height`
+// and one more: what lies below is cut anyway.
+std::string break_wide_rows(const LaidOutText& laid, float width, float height) {
+  const auto chars = laid.chars();
+  const auto rows = laid.rows();
+  float row_height = std::numeric_limits<float>::infinity();
+  for (const TextRow& row : rows) row_height = std::min(row_height, row.rect.height());
+  const std::size_t max_lines =
+      static_cast<std::size_t>(std::ceil(height / std::max(row_height, 1.0f))) + 1;
+  const std::string& text = laid.text();
+  const TextIndex& index = laid.index();
+  std::string out;
+  std::size_t lines = 1;
+  float run = 0.0f;
+  for (std::size_t c = 0; c < chars.size() && c < index.char_count(); ++c) {
+    if (c > 0 && chars[c].row != chars[c - 1].row) {
+      run = 0.0f;
+      if (++lines > max_lines) break;
+    }
+    if (run > 0.0f && run + chars[c].width > width && chars[c].grapheme_start) {
+      out += '\n';
+      run = 0.0f;
+      if (++lines > max_lines) break;
+    }
+    run += chars[c].width;
+    out.append(text, index.byte_of_char(c), index.byte_of_char(c + 1) - index.byte_of_char(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+TextRef fit_hover_text(const Context& ctx, std::string_view whole,
+                       const std::function<TextRef(std::string_view, float)>& lay) {
+  const Vec2 room = hover_text_room(ctx);
+  const float wrap = std::min(ctx.style().tooltip_width, room.x);
+  TextRef laid = lay(whole, wrap);
+  if (!laid) return laid;
+  std::string broken;
+  std::string_view text = whole;
+  if (laid->size().x > room.x) {
+    broken = break_wide_rows(*laid, room.x, room.y);
+    text = broken;
+    laid = lay(text, wrap);
+    if (!laid) return laid;
+  }
+  if (laid->size().y <= room.y) return laid;
+  const auto rows = laid->rows();
+  std::size_t keep = 0;
+  while (keep < rows.size() && rows[keep].rect.max.y <= room.y) ++keep;
+  // The "…" may not fit at the end of the last row kept: then that row goes too.
+  for (; keep > 0; --keep) {
+    const std::size_t end_char = std::min<std::size_t>(rows[keep - 1].char_end, laid->char_count());
+    std::string cut(text.substr(0, laid->index().byte_of_char(end_char)));
+    // A list cut between its entries ends with the last entry, not with its separator.
+    while (!cut.empty()) {
+      const std::size_t last = previous_grapheme_boundary(cut, cut.size());
+      const TextIndex tail(std::string_view(cut).substr(last));
+      const char32_t c = tail.char_count() > 0 ? tail.chars()[0] : U' ';
+      if (!is_white_space(c) && u_charType(static_cast<UChar32>(c)) != U_OTHER_PUNCTUATION) break;
+      cut.resize(last);
+    }
+    if (cut.empty()) continue;
+    cut += "\u2026";
+    TextRef shortened = lay(cut, wrap);
+    if (shortened && shortened->size().y <= room.y) return shortened;
+  }
+  return lay("\u2026", wrap);
+}
+
 Response& Response::on_hover_text(std::string_view text, bool rtl) {
   if (!hovered || ctx_ == nullptr || text.empty()) return *this;
   Context& ctx = *ctx_;
-  const TextRef laid = ctx.layout(text, TextFormat{ctx.style().font(TextStyle::Body), std::nullopt,
-                                                   rtl, false, ctx.style().tooltip_width});
-  return on_hover_text(laid);
+  const FontId font = ctx.style().font(TextStyle::Body);
+  return on_hover_text(fit_hover_text(ctx, text, [&](std::string_view t, float wrap) {
+    return ctx.layout(t, TextFormat{font, std::nullopt, rtl, false, wrap});
+  }));
 }
 
 Response& Response::on_hover_text(const TextRef& text) {

@@ -103,17 +103,28 @@ LaidRun lay_run(gui::Context& ctx, std::string_view paragraph, const BidiRun& ru
   return out;
 }
 
-// Lines of a paragraph as [begin, end) ranges of run indices. Only white space at the
-// paragraph's own level parity is a break opportunity, so a phrase of the other direction is
-// never broken; white space before a word stays at the end of the line it closes.
+// Lines of a paragraph as [begin, end) ranges of run indices. White space at the paragraph's
+// own level parity is a break opportunity, so a phrase of the other direction is not broken
+// unless it is wider than a whole line: then its own white space breaks it too, rather than
+// let it run out of the line. White space before a word stays at the end of the line it
+// closes.
 std::vector<std::pair<std::size_t, std::size_t>> break_lines(const std::vector<LaidRun>& runs,
                                                              std::uint8_t paragraph_level,
                                                              float wrap_width) {
-  auto breakable = [&](std::size_t i) {
-    return runs[i].run.is_whitespace && runs[i].run.level % 2 == paragraph_level;
-  };
-  std::vector<std::pair<std::size_t, std::size_t>> lines;
   const std::size_t n = runs.size();
+  std::vector<bool> breaks(n);
+  for (std::size_t i = 0; i < n; ++i)
+    breaks[i] = runs[i].run.is_whitespace && runs[i].run.level % 2 == paragraph_level;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    float phrase = 0.0f;
+    while (j < n && !breaks[j]) phrase += runs[j++].width;
+    if (phrase > wrap_width)
+      for (std::size_t k = i; k < j; ++k) breaks[k] = runs[k].run.is_whitespace;
+    i = j == i ? i + 1 : j;
+  }
+  auto breakable = [&](std::size_t i) { return breaks[i]; };
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
   std::size_t line_start = 0;
   std::size_t i = 0;
   float w = 0.0f;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dialogs/dialog_icons.h"
+#include "gui/containers.h"
 #include "ui_text/bidi_layout.h"
 
 namespace tolvane {
@@ -141,13 +142,17 @@ gui::WidgetText window_title_text(gui::Context& ctx, std::string_view text, bool
       merge_bidi_layout(layout_bidi_text(ctx, text, rtl, plain_format(font), kNoWrap), ctx));
 }
 
+gui::TextRef bidi_hover_layout(gui::Context& ctx, std::string_view text, bool rtl) {
+  const gui::TextFormat format = plain_format(ctx.style().font(gui::TextStyle::Body));
+  return gui::fit_hover_text(ctx, text, [&](std::string_view t, float wrap) {
+    return merge_bidi_layout(layout_bidi_text(ctx, t, rtl, format, wrap), ctx);
+  });
+}
+
 gui::Response& bidi_hover_text(gui::Context& ctx, gui::Response& response, std::string_view text,
                                bool rtl) {
   if (!response.hovered || text.empty()) return response;
-  const gui::Style& s = ctx.style();
-  const BidiLayout laid =
-      layout_bidi_text(ctx, text, rtl, plain_format(s.font(gui::TextStyle::Body)), s.tooltip_width);
-  return response.on_hover_text(merge_bidi_layout(laid, ctx));
+  return response.on_hover_text(bidi_hover_layout(ctx, text, rtl));
 }
 
 gui::Rect paint_bidi_text_at(const gui::Painter& painter, TextAnchor anchor, std::string_view text,

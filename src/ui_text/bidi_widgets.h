@@ -74,7 +74,12 @@ gui::WidgetText bidi_job_text(gui::Ui& ui, const RichText& text, bool rtl);
 gui::WidgetText bidi_hint_text(gui::Ui& ui, std::string_view text, bool rtl);
 gui::WidgetText window_title_text(gui::Context& ctx, std::string_view text, bool rtl);
 
-// A tooltip with the text (wrapped at the style's tooltip width) while the response is hovered.
+// A hover text laid out to fit the room a tooltip has (gui::fit_hover_text): wrapped at the
+// style's tooltip width or the screen's, whichever is narrower, and cut with "…" where it is
+// taller than the screen.
+gui::TextRef bidi_hover_layout(gui::Context& ctx, std::string_view text, bool rtl);
+
+// A tooltip with that text while the response is hovered.
 gui::Response& bidi_hover_text(gui::Context& ctx, gui::Response& response, std::string_view text,
                                bool rtl);
 

@@ -86,6 +86,17 @@ Response frame(Ui& ui, const FrameOptions& options, const std::function<void(Ui&
 // measured unseen the first time it shows and placed from the next frame.
 void show_tooltip(Context& ctx, Id id, const std::function<void(Ui&)>& body);
 
+// The room of a hover text in this frame: the screen less the tooltip's frame and a small gap
+// on each side.
+Vec2 hover_text_room(const Context& ctx);
+
+// A hover text that lies inside the screen, laid out by `lay` (given the text and the width to
+// wrap at): wrapped between its words at the style's tooltip width (narrower where the room
+// is); a word wider than the room breaks between its characters; a text taller than the room
+// is cut after its last row that fits, where "…" shows that it goes on.
+TextRef fit_hover_text(const Context& ctx, std::string_view text,
+                       const std::function<TextRef(std::string_view, float)>& lay);
+
 // Scroll areas (vertical). The offset lives in UI memory under the area's id.
 struct ScrollState {
   float offset = 0.0f;

@@ -497,11 +497,7 @@ void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_
         ui.interact(chip_rect, ui.make_id("chip", row, family_index, k), gui::Sense::hover());
     if (ignore_pointer) hover.hovered = false;
     ui.report(gui::Role::Label, chip.label, hover);
-    if (hover.hovered) {
-      const gui::WidgetText tip = bidi_widget_text(ui, chip.hover_text, !english,
-                                                   ctx.style().font(gui::TextStyle::Body), kNoWrap);
-      hover.on_hover_text(tip.layout(ctx, gui::TextStyle::Body));
-    }
+    bidi_hover_text(ctx, hover, chip.hover_text, !english);
   }
 
   for (std::size_t k = 0; k < model.lines.size(); ++k) {
@@ -535,13 +531,10 @@ void family_card(gui::Ui& ui, AppState& state, const gui::Rect& rect, std::size_
         gui::Response hover =
             ui.interact(line_rect, ui.make_id("line", row, family_index, k), gui::Sense::hover());
         if (ignore_pointer) hover.hovered = false;
-        if (hover.hovered) {
-          const gui::WidgetText tip =
-              bidi_widget_text(ui, text, !english, ctx.style().font(gui::TextStyle::Body), kNoWrap);
-          hover.on_hover_text(tip.layout(ctx, gui::TextStyle::Body));
-        }
+        bidi_hover_text(ctx, hover, text, !english);
       }
-      ui.report(gui::Role::Label, cut ? shortened : text, shown);
+      // Assistive technology reads the whole message, not the line's shortened one.
+      ui.report(gui::Role::Label, text, shown);
     }
   }
 

@@ -14,6 +14,7 @@
 
 #include "app/library/family_card.h"
 #include "app/library/library_rows.h"
+#include "app/shared/text_fit.h"
 #include "fontindex/font_file.h"
 #include "gui/containers.h"
 #include "library_test_support.h"
@@ -214,14 +215,17 @@ TEST(CardRefresh, ALineThatKeptALowSampleShowsTheBudgetsMessageOnOneLineAndWhole
       }
       ASSERT_NE(shown, nullptr) << where;
       const std::string whole = preview_message(PreviewError::RendererBudget, english);
-      const std::string_view ellipsis = "\u2026";
-      ASSERT_TRUE(shown->label.ends_with(ellipsis)) << where << ": " << shown->label;
-      EXPECT_TRUE(whole.starts_with(
-          std::string_view(shown->label).substr(0, shown->label.size() - ellipsis.size())))
-          << where << ": " << shown->label;
+      // Assistive technology reads the whole message; the line shows it shortened.
+      EXPECT_EQ(shown->label, whole) << where;
+      EXPECT_GT(layout_bidi_text(w.ctx(), whole, !english, font_format(12.0f), line.width()).height,
+                line.height())
+          << where;
+      TextMeasure measure(w.ctx());
+      const std::string shortened = shorten_text(measure, whole, 12.0f, line.width());
+      ASSERT_TRUE(shortened.ends_with("\u2026")) << where << ": " << shortened;
       // Drawn as the card draws it: at 12 px, wrapped to the line's width.
       const BidiLayout drawn_text =
-          layout_bidi_text(w.ctx(), shown->label, !english, font_format(12.0f), line.width());
+          layout_bidi_text(w.ctx(), shortened, !english, font_format(12.0f), line.width());
       EXPECT_EQ(drawn_text.rows.size(), 1u) << where;
       EXPECT_LE(drawn_text.width, line.width()) << where;
       EXPECT_LE(drawn_text.height, line.height()) << where;

@@ -15,6 +15,7 @@
 #include "app/shared/controls.h"
 #include "app/shared/text_fit.h"
 #include "app/shell/frame.h"
+#include "base/utf8.h"
 #include "library_test_support.h"
 #include "ui_text/text_table.h"
 
@@ -223,6 +224,47 @@ TEST_F(Library, ChipTooltipShowsOnHover) {
                                 "Different files claim this family and style. See Details for all "
                                 "paths."),
             nullptr);
+}
+
+// A hover text far longer than the window (every missing letter of a Japanese row, say) wraps
+// between its words inside the window and ends with "…" where it is taller than the window.
+TEST(LibraryHover, ALongChipHoverTextStaysInsideTheWindow) {
+  std::string list;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 900; ++c) {
+    if (!list.empty()) list += " \u00B7 ";
+    append_utf8(list, c);
+    list += fmt::format(" (U+{:04X})", static_cast<std::uint32_t>(c));
+  }
+  for (const gui::Vec2 screen : {gui::Vec2{760.0f, 520.0f}, gui::Vec2{1920.0f, 1200.0f}}) {
+    for (const bool english : {true, false}) {
+      const std::string where = fmt::format("{}x{} {}", screen.x, screen.y, english ? "en" : "ar");
+      LibraryWindow w(screen);
+      w.load({"ar", "en"}, library());
+      w.state.english = english;
+      w.state.library.rows_dirty = true;
+      w.frames(2);
+      auto& chips = w.state.library.card_models[w.family("Beta Naskh")].chips;
+      ASSERT_GE(chips.size(), 2u) << where;
+      const std::string text =
+          fmt::format("{}: {}", localized_text(TextKey::MissingInThisFont, english), list);
+      chips[1].hover_text = text;
+      const gui::AccessNode* label = w.node(gui::Role::Label, chips[1].label);
+      ASSERT_NE(label, nullptr) << where;
+      w.runner.move_pointer(label->rect.center());
+      w.frames(3);
+      const std::vector<const gui::AccessNode*> tips = w.nodes(gui::Role::Tooltip);
+      ASSERT_EQ(tips.size(), 1u) << where;
+      const gui::AccessNode& tip = *tips[0];
+      EXPECT_GE(tip.rect.min.x, 0.0f) << where;
+      EXPECT_GE(tip.rect.min.y, 0.0f) << where;
+      EXPECT_LE(tip.rect.max.x, screen.x) << where;
+      EXPECT_LE(tip.rect.max.y, screen.y) << where;
+      EXPECT_LE(tip.rect.width(), w.ctx().style().tooltip_width) << where;
+      EXPECT_GT(tip.rect.height(), screen.y / 2.0f) << where << ": many rows";
+      ASSERT_TRUE(tip.label.ends_with("\u2026")) << where;
+      EXPECT_TRUE(text.starts_with(tip.label.substr(0, tip.label.size() - 3))) << where;
+    }
+  }
 }
 
 TEST_F(Library, ClickSelectsDoubleClickOpens) {

@@ -637,7 +637,7 @@ TEST(PreviewPanelFrames, ArabicInterfaceMirrorsThePanel) {
 // A family name of 12,000 characters stays on one line of the header, shortened with "…" to the
 // panel's width, and the header's tooltip holds the whole name; in both interface languages,
 // with and without spaces in the name.
-TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip) {
+TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithItsNameInATooltipInsideTheWindow) {
   std::string words;
   while (words.size() < 12000) words += "Longname ";
   words.resize(12000);
@@ -664,10 +664,24 @@ TEST(PreviewPanelFrames, ALongFamilyNameIsShortenedWithTheWholeNameInItsTooltip)
       EXPECT_GE(header->rect.min.x, english ? screen - panel : 0.0f) << english;
       EXPECT_LE(header->rect.max.x, english ? screen : panel) << english;
 
+      // The hover text is the name from its start, wrapped inside the window and cut with "…"
+      // where it is taller than the window.
       p.w.runner.move_pointer(header->rect.center());
       p.w.frame();
       p.w.frame();
-      EXPECT_NE(p.ctx().find_access(gui::Role::Tooltip, whole), nullptr) << english;
+      const gui::AccessNode* tip = nullptr;
+      for (const gui::AccessNode& n : p.ctx().access_log())
+        if (n.role == gui::Role::Tooltip) tip = &n;
+      ASSERT_NE(tip, nullptr) << english;
+      ASSERT_TRUE(tip->label.ends_with("\u2026")) << english;
+      std::string shown = tip->label.substr(0, tip->label.size() - 3);
+      std::erase(shown, '\n');
+      EXPECT_TRUE(whole.starts_with(shown)) << english;
+      EXPECT_GT(shown.size(), 100u) << english;
+      const gui::Rect screen_rect = p.ctx().screen_rect();
+      EXPECT_TRUE(tip->rect.min.x >= screen_rect.min.x && tip->rect.min.y >= screen_rect.min.y &&
+                  tip->rect.max.x <= screen_rect.max.x && tip->rect.max.y <= screen_rect.max.y)
+          << english;
     }
   }
 }

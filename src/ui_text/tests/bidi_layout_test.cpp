@@ -216,9 +216,13 @@ TEST_F(BidiLayoutTest, WrapsBetweenWordsOfTheParagraphDirection) {
   const float a2 = h_.ctx().layout("اثنان", format_)->size().x;
   EXPECT_EQ(describe(lay("واحد اثنان ثلاثة", true, a1 + a2 + 2 * space + 1.0f)),
             (Rows{{"< ", "<اثنان", "< ", "<واحد"}, {"<ثلاثة"}}));
-  // A Latin phrase inside Arabic text is never broken at its own spaces.
-  EXPECT_EQ(describe(lay("كلمة one two three كلمة", true, 20.0f)),
+  // A Latin phrase inside Arabic text is not broken at its own spaces while it fits a line...
+  const float phrase = width_of("one two three");
+  EXPECT_EQ(describe(lay("كلمة one two three كلمة", true, phrase + 1.0f)),
             (Rows{{"< ", "<كلمة"}, {"< ", "one", " ", "two", " ", "three"}, {"<كلمة"}}));
+  // ... and one wider than a line breaks there rather than run out of it.
+  EXPECT_EQ(describe(lay("كلمة one two three كلمة", true, 20.0f)),
+            (Rows{{"< ", "<كلمة"}, {" ", "one"}, {" ", "two"}, {"< ", "three"}, {"<كلمة"}}));
   // Line feeds still end rows inside a wrapped text.
   EXPECT_EQ(describe(lay("one\ntwo", false, 1000.0f)), (Rows{{"one"}, {"two"}}));
 }
