@@ -262,11 +262,73 @@ namespace {
 struct ComboState {
   bool open = false;
   Rect popup;
+  Vec2 items;  // the widest choice's own width and the choices' height, as last drawn
+};
+// What the choices of the open list measure while they are drawn.
+struct ComboItems {
+  Vec2 size;
 };
 Id combo_close_id() {
   return Id::make("combo-close-request");
 }
+Id combo_items_id() {
+  return Id::make("combo-items-measured");
+}
+
+// The laid-out text whole, or with the whole one on hover, when it had to be shortened, and
+// then `more` under it.
+void combo_hover(Response& r, Context& ctx, const TextRef& whole, bool shortened,
+                 const std::function<TextRef()>& more) {
+  if (!r.hovered) return;
+  TextRef label;
+  if (shortened) {
+    TextFormat f = whole->format();
+    f.bidi = true;
+    label = fit_hover_text(ctx, whole->text(), [&](std::string_view t, float w) {
+      f.wrap_width = w;
+      return ctx.layout(t, f);
+    });
+  }
+  const TextRef extra = more ? more() : TextRef{};
+  if (label && extra) {
+    r.on_hover_ui([&](Ui& ui) {
+      for (const TextRef& t : {label, extra}) {
+        const Response part = ui.allocate_exact_size(t->size(), Sense::hover());
+        ui.painter().text(part.rect.min, *t, ui.style().text_color());
+        ui.report(Role::Tooltip, t->text(), part);
+      }
+    });
+  } else if (label || extra) {
+    r.on_hover_text(label ? label : extra);
+  }
+}
 }  // namespace
+
+TextRef shorten_middle(Context& ctx, const TextRef& laid, float max_width) {
+  if (!laid || laid->size().x <= max_width) return laid;
+  const std::string& text = laid->text();
+  const std::vector<std::size_t> bounds = grapheme_boundaries(text);
+  const std::size_t graphemes = bounds.empty() ? 0 : bounds.size() - 1;
+  TextFormat f = laid->format();
+  f.bidi = true;
+  f.wrap_width = std::numeric_limits<float>::infinity();
+  const auto kept = [&](std::size_t k) {
+    const std::size_t head = k / 2;
+    return ctx.layout(
+        text.substr(0, bounds[head]) + "\u2026" + text.substr(bounds[graphemes - (k - head)]), f);
+  };
+  // The most graphemes that fit with "…" between the two ends.
+  std::size_t low = 0;
+  std::size_t high = graphemes == 0 ? 0 : graphemes - 1;
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (kept(mid)->size().x <= max_width)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return kept(low);
+}
 
 Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_text, float width,
                    const std::function<void(Ui&)>& popup) {
@@ -281,43 +343,63 @@ Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_
   const bool was_open = st.open;
   if (r.clicked) st.open = !st.open;
   const bool rtl = laid->format().rtl;
+  const TextRef arrow = ctx.layout("\u25BE", s.font(TextStyle::Body));
+  const Rect text_box{
+      {r.rect.min.x + s.button_padding.x + (rtl ? arrow->size().x + 4.0f : 0.0f), r.rect.min.y},
+      {r.rect.max.x - s.button_padding.x - (rtl ? 0.0f : arrow->size().x + 4.0f), r.rect.max.y}};
+  const TextRef shown = shorten_middle(ctx, laid, text_box.width());
   if (ui.is_rect_visible(r.rect)) {
     const WidgetVisuals& v =
         st.open ? s.open : s.visuals_for(r.enabled, r.hovered, r.pointer_down_on);
     Painter p = ui.painter();
     p.rect(r.rect.expand(v.expansion), v.rounding, v.weak_bg_fill, v.bg_stroke);
-    const TextRef arrow = ctx.layout("\u25BE", s.font(TextStyle::Body));
     const float ax = rtl ? r.rect.min.x + s.button_padding.x
                          : r.rect.max.x - s.button_padding.x - arrow->size().x;
     p.text({ax, r.rect.center().y - arrow->size().y / 2.0f}, *arrow, text_color_for(ui, v));
-    const Rect text_box{
-        {r.rect.min.x + s.button_padding.x + (rtl ? arrow->size().x + 4.0f : 0.0f), r.rect.min.y},
-        {r.rect.max.x - s.button_padding.x - (rtl ? 0.0f : arrow->size().x + 4.0f), r.rect.max.y}};
-    const float tx = rtl ? text_box.max.x - laid->size().x : text_box.min.x;
-    p.with_clip_rect(text_box).text({tx, r.rect.center().y - laid->size().y / 2.0f}, *laid,
+    const float tx = rtl ? text_box.max.x - shown->size().x : text_box.min.x;
+    p.with_clip_rect(text_box).text({tx, r.rect.center().y - shown->size().y / 2.0f}, *shown,
                                     text_color_for(ui, v));
   }
   ui.report(Role::ComboBox, laid->text(), r, st.open, laid->text());
+  if (!st.open) combo_hover(r, ctx, laid, shown != laid, {});
   if (st.open) {
     bool& close_request = ctx.memory().data<bool>(combo_close_id());
     close_request = false;
+    ComboItems& measured = ctx.memory().data<ComboItems>(combo_items_id());
+    measured = {};
+    // As wide as the widest choice as last drawn (the box at least, the screen at most), and
+    // from the box's reading edge: in a right-to-left interface the list opens leftwards from
+    // the box's right edge.
+    constexpr float kFrame = 4.0f;
+    constexpr float kMaxHeight = 300.0f;
+    constexpr float kGap = 4.0f;
+    const Rect screen = ctx.screen_rect();
+    const float bar = st.items.y > kMaxHeight ? s.scroll_bar_width + 4.0f : 0.0f;
+    const float list_w = std::max(1.0f, std::min(std::max(w, st.items.x + 2.0f * kFrame + bar),
+                                                 screen.width() - 2.0f * kGap));
+    const float x = std::clamp(rtl ? r.rect.max.x - list_w : r.rect.min.x, screen.min.x + kGap,
+                               std::max(screen.min.x + kGap, screen.max.x - kGap - list_w));
     const std::string area_id = "combo-popup-" + std::to_string(id.value());
-    const Rect used = area(
-        ctx,
-        {area_id, {r.rect.min.x, r.rect.max.y + 2.0f}, AreaLayer::Foreground, true, std::nullopt},
-        [&](Ui& pu) {
-          frame(pu, FrameOptions{s.window_fill, s.window_stroke, 4.0f, Margin::same(4.0f)},
-                [&](Ui& inner) {
-                  // As wide as the box: the items fill the list's width, which would otherwise
-                  // run to the screen's edge, far from the box in a right-to-left interface.
-                  inner.set_width(w - 8.0f);
-                  ScrollAreaOptions so;
-                  so.id_salt = "combo-items";
-                  so.max_height = 300.0f;
-                  so.shrink_to_content = true;
-                  scroll_area(inner, so, [&](Ui& items, ScrollFrame&) { popup(items); });
-                });
-        });
+    const Rect used =
+        area(ctx, {area_id, {x, r.rect.max.y + 2.0f}, AreaLayer::Foreground, true, std::nullopt},
+             [&](Ui& pu) {
+               frame(pu, FrameOptions{s.window_fill, s.window_stroke, kFrame, Margin::same(kFrame)},
+                     [&](Ui& inner) {
+                       // The choices fill the list's width, which would otherwise run to the
+                       // screen's edge.
+                       inner.set_width(list_w - 2.0f * kFrame);
+                       ScrollAreaOptions so;
+                       so.id_salt = "combo-items";
+                       so.max_height = kMaxHeight;
+                       so.shrink_to_content = true;
+                       scroll_area(inner, so, [&](Ui& items, ScrollFrame&) { popup(items); });
+                     });
+             });
+    if (std::fabs(measured.size.x - st.items.x) > 0.5f ||
+        std::fabs(measured.size.y - st.items.y) > 0.5f) {
+      st.items = measured.size;
+      ctx.request_repaint();  // drawn at the width its choices ask for
+    }
     const auto p = ctx.input().pointer_pos();
     const bool pressed_outside = was_open && ctx.input().pointer_pressed() && p &&
                                  !used.contains(*p) && !r.rect.contains(*p);
@@ -332,11 +414,17 @@ Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_
   return r;
 }
 
-Response combo_item(Ui& ui, bool selected, const WidgetText& text) {
+Response combo_item(Ui& ui, bool selected, const WidgetText& text,
+                    const std::function<TextRef()>& hover) {
+  Context& ctx = ui.ctx();
   const Style& s = ui.style();
-  const TextRef laid = text.layout(ui.ctx(), TextStyle::Body);
+  const TextRef laid = text.layout(ctx, TextStyle::Body);
   const float h = std::max(s.interact_size.y, laid->size().y + 4.0f);
-  const float w = std::max(ui.available_width(), laid->size().x + s.button_padding.x * 2.0f);
+  const float own_w = laid->size().x + s.button_padding.x * 2.0f;
+  ComboItems& measured = ctx.memory().data<ComboItems>(combo_items_id());
+  measured.size = {std::max(measured.size.x, own_w), measured.size.y + h};
+  const float w = std::max(ui.available_width(), 1.0f);
+  const TextRef shown = shorten_middle(ctx, laid, w - s.button_padding.x * 2.0f);
   Response r = ui.allocate_exact_size({w, h}, Sense::click_only());
   if (ui.is_rect_visible(r.rect)) {
     const WidgetVisuals& v = s.visuals_for(r.enabled, r.hovered, r.pointer_down_on);
@@ -344,13 +432,14 @@ Response combo_item(Ui& ui, bool selected, const WidgetText& text) {
     if (selected) p.rect_filled(r.rect, v.rounding, s.selection_bg);
     if (r.hovered)
       p.rect(r.rect, v.rounding, selected ? Color::transparent() : v.weak_bg_fill, v.bg_stroke);
-    const float x = laid->format().rtl ? r.rect.max.x - s.button_padding.x - laid->size().x
+    const float x = laid->format().rtl ? r.rect.max.x - s.button_padding.x - shown->size().x
                                        : r.rect.min.x + s.button_padding.x;
-    p.text({x, r.rect.center().y - laid->size().y / 2.0f}, *laid,
+    p.text({x, r.rect.center().y - shown->size().y / 2.0f}, *shown,
            selected ? s.strong_text : text_color_for(ui, v));
   }
-  if (r.clicked) ui.ctx().memory().data<bool>(combo_close_id()) = true;
+  if (r.clicked) ctx.memory().data<bool>(combo_close_id()) = true;
   ui.report(Role::ListItem, laid->text(), r, selected);
+  combo_hover(r, ctx, laid, shown != laid, hover);
   return r;
 }
 

@@ -213,6 +213,96 @@ TEST(Controls, ComboBoxChoosesFromLaidOutItems) {
   EXPECT_FALSE(h.ctx().popup_was_open());
 }
 
+// Two choices that differ only at the end of a long text, as two copies of a style tied by
+// their file names: the list widens to show them whole, lined up with the box's reading edge;
+// where they still do not fit (in the box, or in a list as wide as the screen), they are
+// shortened in the middle, each keeping the end that tells it from the other, and shown whole
+// on hover.
+TEST(Controls, AComboListIsAsWideAsItsWidestChoiceAndShortensWhatStillDoesNotFit) {
+  const std::string names[] = {"Regular \u00B7 NotoSansArabic-Regular.ttf",
+                               "Regular \u00B7 NotoSansArabic-Regular-copy.ttf"};
+  const std::string ends[] = {"Regular.ttf", "Regular-copy.ttf"};
+  constexpr float kBox = 150.0f;
+  for (const Vec2 screen : {Vec2{1280, 840}, Vec2{200, 400}}) {
+    for (const bool rtl : {false, true}) {
+      const std::string where = std::to_string(screen.x) + (rtl ? " rtl" : " ltr");
+      HeadlessRunner h({.screen_size = screen});
+      int chosen = 1;
+      auto body = [&](Context& ctx) {
+        central_panel(ctx, [&](Ui& ui) {
+          ui.horizontal_dir(rtl, [&](Ui& row) {
+            combo_box(row, "style", WidgetText(names[chosen], rtl), kBox, [&](Ui& items) {
+              for (int i = 0; i < 2; ++i)
+                if (combo_item(items, i == chosen, WidgetText(names[i], rtl)).clicked) chosen = i;
+            });
+          });
+        });
+      };
+      h.run_frame(body);
+      const Style& s = h.ctx().style();
+      const auto box = node(h, Role::ComboBox, names[1]);
+      ASSERT_TRUE(box) << where;
+
+      // The closed box shortens its text, keeping the file name's end, and shows it whole on
+      // hover.
+      const float room = kBox - 2.0f * s.button_padding.x - 4.0f -
+                         h.ctx().layout("\u25BE", s.font(TextStyle::Body))->size().x;
+      std::string shown[2];
+      for (int i = 0; i < 2; ++i) {
+        const TextRef laid =
+            h.ctx().layout(names[i], TextFormat{s.font(TextStyle::Body), std::nullopt, rtl});
+        const TextRef fitted = shorten_middle(h.ctx(), laid, room);
+        shown[i] = fitted->text();
+        EXPECT_LE(fitted->size().x, room) << where;
+        EXPECT_TRUE(shown[i].starts_with("Regular")) << where << ": " << shown[i];
+        EXPECT_NE(shown[i].find("\u2026"), std::string::npos) << where << ": " << shown[i];
+        EXPECT_TRUE(shown[i].ends_with(ends[i].substr(ends[i].size() - 8)))
+            << where << ": " << shown[i];
+      }
+      EXPECT_NE(shown[0], shown[1]) << where;
+      h.move_pointer(box->rect.center());
+      h.run_frames(3, body);
+      EXPECT_TRUE(node(h, Role::Tooltip, names[1])) << where;
+
+      // The open list.
+      h.click(box->rect.center());
+      h.run_frames(3, body);
+      const float own = h.ctx().layout(names[1], TextFormat{s.font(TextStyle::Body)})->size().x +
+                        2.0f * s.button_padding.x;
+      for (const std::string& name : names) {
+        const auto item = node(h, Role::ListItem, name);
+        ASSERT_TRUE(item) << where;
+        EXPECT_GE(item->rect.min.x, 0.0f) << where;
+        EXPECT_LE(item->rect.max.x, screen.x) << where;
+        if (own + 8.0f <= screen.x - 8.0f) {
+          // Wide enough for the widest choice, from the box's reading edge.
+          EXPECT_GE(item->rect.width(), own - 0.5f) << where;
+          EXPECT_GT(item->rect.width(), kBox) << where;
+          if (rtl)
+            EXPECT_NEAR(item->rect.max.x, box->rect.max.x - 4.0f, 0.5f) << where;
+          else
+            EXPECT_NEAR(item->rect.min.x, box->rect.min.x + 4.0f, 0.5f) << where;
+        } else {
+          // As wide as the screen allows; each choice still shows its own end.
+          EXPECT_LT(item->rect.width(), own) << where;
+          const TextRef laid =
+              h.ctx().layout(name, TextFormat{s.font(TextStyle::Body), std::nullopt, rtl});
+          const std::string fitted =
+              shorten_middle(h.ctx(), laid, item->rect.width() - 2.0f * s.button_padding.x)->text();
+          EXPECT_TRUE(fitted.ends_with(name == names[0] ? "lar.ttf" : "opy.ttf"))
+              << where << ": " << fitted;
+        }
+      }
+      if (own + 8.0f > screen.x - 8.0f) {
+        const auto item = node(h, Role::ListItem, names[0]);
+        h.move_pointer(item->rect.center());
+        h.run_frames(3, body);
+        EXPECT_TRUE(node(h, Role::Tooltip, names[0])) << where;
+      }
+    }
+  }
+}
+
 TEST(ScrollArea, ShowsOnlyRowsInViewAndScrollsWithLeastMovement) {
   HeadlessRunner h({.screen_size = {400, 300}});
   std::vector<std::size_t> drawn;

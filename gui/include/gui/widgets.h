@@ -93,10 +93,20 @@ struct DragIntOptions {
 Response drag_int(Ui& ui, int& value, int min, int max, const DragIntOptions& options = {});
 
 // A combo box showing `selected_text`; while open, `popup` draws the choices (use combo_item).
+// The open list is as wide as its widest choice: at least the box, at most the screen, lined up
+// with the box's reading edge. A text that does not fit the box or the list is shortened in
+// the middle (shorten_middle) and shown whole on hover.
 Response combo_box(Ui& ui, std::string_view id_salt, const WidgetText& selected_text, float width,
                    const std::function<void(Ui&)>& popup);
-// A choice in a combo box popup; a click closes the popup.
-Response combo_item(Ui& ui, bool selected, const WidgetText& text);
+// A choice in a combo box popup; a click closes the popup. `hover`, when given, makes the
+// text shown under the choice's own while it is hovered.
+Response combo_item(Ui& ui, bool selected, const WidgetText& text,
+                    const std::function<TextRef()>& hover = {});
+
+// `laid` when it is at most `max_width` wide, else its text with the middle left out for "…"
+// (the end kept as long as the start or one grapheme longer: the end of a file name is what
+// tells copies apart), laid out again by the bidirectional algorithm in its direction.
+TextRef shorten_middle(Context& ctx, const TextRef& laid, float max_width);
 
 void separator(Ui& ui);
 

@@ -189,9 +189,10 @@ void style_combo_items(gui::Ui& ui, const Family& family, std::span<const FaceRe
     if (i >= faces.size()) continue;
     const std::string label = face_style_label(faces[i], family, faces);
     gui::Response item =
-        gui::combo_item(ui, i == face, bidi_widget_text(ui, label, !english, body, kNoWrap));
+        gui::combo_item(ui, i == face, bidi_widget_text(ui, label, !english, body, kNoWrap), [&] {
+          return bidi_hover_layout(ui.ctx(), path_display_text(faces[i].path.native()), false);
+        });
     if (item.clicked) face = i;
-    bidi_hover_text(ui.ctx(), item, path_display_text(faces[i].path.native()), false);
   }
 }
 
