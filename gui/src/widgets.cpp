@@ -305,6 +305,9 @@ void combo_hover(Response& r, Context& ctx, const TextRef& whole, bool shortened
 }  // namespace
 
 TextRef shorten_middle(Context& ctx, const TextRef& laid, float max_width) {
+  // Widths summed in another order differ in their last bits: a text that fits its room to
+  // within a fraction of a pixel fits.
+  max_width += 0.01f;
   if (!laid || laid->size().x <= max_width) return laid;
   const std::string& text = laid->text();
   const std::vector<std::size_t> bounds = grapheme_boundaries(text);

@@ -401,6 +401,67 @@ TEST(PreviewPanelFrames, TheStyleBoxKeepsAnArabicFileNameInItsOwnOrder) {
   EXPECT_EQ(laid.chars, U"طخ\\nيبرع.otf · Regular");
 }
 
+// Two Regular faces that only their file names tell apart: the Style list shows both labels
+// whole, opening from the box's reading edge; the box, too narrow for them, shows the whole
+// label on hover.
+TEST(PreviewPanelFrames, TwoStylesOfOneNameCanBeToldApartInTheStyleList) {
+  const std::string labels[] = {"Regular \u00B7 NotoSansArabic-Regular.ttf",
+                                "Regular \u00B7 NotoSansArabic-Regular-copy.ttf"};
+  for (const gui::Vec2 screen : {gui::Vec2{1280.0f, 840.0f}, gui::Vec2{760.0f, 520.0f}}) {
+    for (const bool english : {true, false}) {
+      const std::string where = fmt::format("{}x{} {}", screen.x, screen.y, english ? "en" : "ar");
+      FaceRecord installed = with_language(face("Noto Sans Arabic", "Regular", 2), "ar", "Arab");
+      installed.path = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+      FaceRecord copy = with_language(face("Noto Sans Arabic", "Regular", 3), "ar", "Arab");
+      copy.path = "/home/user/.fonts/NotoSansArabic-Regular-copy.ttf";
+      Panel p({installed, copy});
+      p.w.runner.set_screen_size(screen);
+      p.w.state.english = english;
+      p.open(0);
+      const auto node_of = [&](gui::Role role, std::string_view label) {
+        return p.ctx().find_access(role, label);
+      };
+      const auto tooltips = [&] {
+        std::vector<std::string> out;
+        for (const gui::AccessNode& n : p.ctx().access_log())
+          if (n.role == gui::Role::Tooltip) out.push_back(n.label);
+        return out;
+      };
+      const gui::AccessNode* found = nullptr;
+      for (const gui::AccessNode& n : p.ctx().access_log())
+        if (n.role == gui::Role::ComboBox) found = &n;
+      ASSERT_NE(found, nullptr) << where;
+      const gui::AccessNode box = *found;
+      ASSERT_TRUE(box.label == labels[0] || box.label == labels[1]) << where << ": " << box.label;
+
+      p.w.runner.move_pointer(box.rect.center());
+      for (int i = 0; i < 3; ++i) p.w.frame();
+      EXPECT_EQ(tooltips(), std::vector<std::string>{box.label}) << where;
+
+      p.w.runner.click(box.rect.center());
+      for (int i = 0; i < 3; ++i) p.w.frame();
+      for (const std::string& label : labels) {
+        const gui::AccessNode* item = node_of(gui::Role::ListItem, label);
+        ASSERT_NE(item, nullptr) << where << ": " << label;
+        EXPECT_GT(item->rect.width(), box.rect.width()) << where;
+        EXPECT_GE(item->rect.min.x, 0.0f) << where;
+        EXPECT_LE(item->rect.max.x, screen.x) << where;
+        if (english)
+          EXPECT_NEAR(item->rect.min.x, box.rect.min.x + 4.0f, 0.5f) << where;
+        else
+          EXPECT_NEAR(item->rect.max.x, box.rect.max.x - 4.0f, 0.5f) << where;
+        // Shown whole: its hover text is the face's path alone, not the label again.
+        p.w.runner.move_pointer(item->rect.center());
+        for (int i = 0; i < 3; ++i) p.w.frame();
+        const std::vector<std::string> tips = tooltips();
+        ASSERT_EQ(tips.size(), 1u) << where;
+        EXPECT_TRUE(tips[0].ends_with(label.substr(label.find("Noto"))))
+            << where << ": " << tips[0];
+      }
+    }
+  }
+}
+
 // A long path wraps after a "/" at the panel's width, in the File path row and in the path list.
 TEST(PreviewPanelFrames, ALongPathWrapsAfterItsSeparators) {
   std::string path;
