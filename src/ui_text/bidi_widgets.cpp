@@ -145,7 +145,15 @@ gui::WidgetText window_title_text(gui::Context& ctx, std::string_view text, bool
 gui::TextRef bidi_hover_layout(gui::Context& ctx, std::string_view text, bool rtl) {
   const gui::TextFormat format = plain_format(ctx.style().font(gui::TextStyle::Body));
   return gui::fit_hover_text(ctx, text, [&](std::string_view t, float wrap) {
-    return merge_bidi_layout(layout_bidi_text(ctx, t, rtl, format, wrap), ctx);
+    BidiLayout laid = layout_bidi_text(ctx, t, rtl, format, wrap);
+    // A right-to-left text that wraps reads from the right: each row starts at the right edge.
+    if (rtl) {
+      for (BidiRow& row : laid.rows) {
+        for (BidiPiece& piece : row.pieces) piece.x += laid.width - row.width;
+        row.width = laid.width;
+      }
+    }
+    return merge_bidi_layout(laid, ctx);
   });
 }
 

@@ -360,5 +360,33 @@ TEST(BidiTexts, PaintedTextsAndTooltips) {
   EXPECT_TRUE(node(h, gui::Role::Tooltip, kArabicTitle));
 }
 
+// A hover text that wraps starts each row at its reading edge: at the right in Arabic, the last
+// short row included.
+TEST(BidiTexts, AWrappedHoverTextStartsEachRowAtItsReadingEdge) {
+  gui::HeadlessRunner h;
+  h.run_frame([](gui::Context&) {});  // the screen is known from the first frame on
+  for (const bool rtl : {false, true}) {
+    std::string text;
+    for (int i = 0; i < 41; ++i) text += rtl ? "كلمة " : "word ";
+    text += rtl ? "آخر" : "end";
+    const gui::TextRef laid = bidi_hover_layout(h.ctx(), text, rtl);
+    ASSERT_GT(laid->rows().size(), 2u) << rtl;
+    for (std::size_t r = 0; r < laid->rows().size(); ++r) {
+      float left = std::numeric_limits<float>::infinity();
+      float right = 0.0f;
+      for (const gui::CharBox& box : laid->chars()) {
+        if (box.row != r || box.width <= 0.0f) continue;
+        left = std::min(left, box.x);
+        right = std::max(right, box.x + box.width);
+      }
+      // White space at a row's end may hang past its reading edge; its letters start there.
+      if (rtl)
+        EXPECT_GE(right, laid->size().x - 8.0f) << "row " << r;
+      else
+        EXPECT_LE(left, 0.5f) << "row " << r;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvane
