@@ -275,8 +275,7 @@ Id combo_items_id() {
   return Id::make("combo-items-measured");
 }
 
-// The laid-out text whole, or with the whole one on hover, when it had to be shortened, and
-// then `more` under it.
+// While hovered: the whole text, when it is shown shortened, and then `more` under it.
 void combo_hover(Response& r, Context& ctx, const TextRef& whole, bool shortened,
                  const std::function<TextRef()>& more) {
   if (!r.hovered) return;
