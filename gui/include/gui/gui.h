@@ -41,12 +41,13 @@
 //                on_hover_text). Where rectangles overlap the topmost (drawn last) wins.
 //   access.h     Role and AccessNode: the accessibility log.
 //   widgets.h    WidgetText (a string with direction, or a laid-out text), label, button,
-//                selectable, checkbox, slider, drag_int, combo_box / combo_item, separator,
-//                selectable_text, image.
+//                selectable, checkbox, slider, drag_int, combo_box / combo_item,
+//                shorten_middle, separator, selectable_text, image.
 //   text_edit.h  text_field (single line) and text_box (rows, line feeds), bidirectional, by
 //                grapheme.
 //   containers.h top/bottom/side/central panels, window, modal, area (layers above windows),
-//                show_tooltip, frame, scroll_area / scroll_area_rows with ScrollState in memory.
+//                show_tooltip, fit_hover_text, frame, scroll_area / scroll_area_rows with
+//                ScrollState in memory.
 //   runner.h     run_native(name, NativeOptions, creator) with App::update / raw_input_hook.
 //   headless.h   HeadlessRunner: frames without a window or OpenGL, injected input and clock.
 //
