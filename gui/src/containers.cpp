@@ -546,39 +546,46 @@ std::string break_wide_rows(const LaidOutText& laid, float width, float height) 
 TextRef fit_hover_text(const Context& ctx, std::string_view whole,
                        const std::function<TextRef(std::string_view, float)>& lay) {
   const Vec2 room = hover_text_room(ctx);
-  const float wrap = std::min(ctx.style().tooltip_width, room.x);
+  const float unbounded = std::numeric_limits<float>::infinity();
+  const TextRef ellipsis = lay("\u2026", unbounded);
+  // Room is left at the end of each row for the white space that hangs there and for the "…"
+  // that a cut may put after it.
+  const TextRef hang = lay(" \u2026", unbounded);
+  const float content = std::max(1.0f, room.x - (hang ? hang->size().x : 0.0f));
+  const float wrap = std::min(ctx.style().tooltip_width, content);
   TextRef laid = lay(whole, wrap);
   if (!laid) return laid;
+  const auto fits = [&](const TextRef& t) {
+    return t && t->size().x <= room.x && t->size().y <= room.y;
+  };
   std::string broken;
   std::string_view text = whole;
   if (laid->size().x > room.x) {
-    broken = break_wide_rows(*laid, room.x, room.y);
+    broken = break_wide_rows(*laid, content, room.y);
     text = broken;
     laid = lay(text, wrap);
     if (!laid) return laid;
   }
-  if (laid->size().y <= room.y) return laid;
+  if (fits(laid)) return laid;
   const auto rows = laid->rows();
+  const auto chars = laid->index().chars();
   std::size_t keep = 0;
   while (keep < rows.size() && rows[keep].rect.max.y <= room.y) ++keep;
   // The "…" may not fit at the end of the last row kept: then that row goes too.
   for (; keep > 0; --keep) {
-    const std::size_t end_char = std::min<std::size_t>(rows[keep - 1].char_end, laid->char_count());
-    std::string cut(text.substr(0, laid->index().byte_of_char(end_char)));
+    const std::size_t row_end = std::min<std::size_t>(rows[keep - 1].char_end, chars.size());
     // A list cut between its entries ends with the last entry, not with its separator.
-    while (!cut.empty()) {
-      const std::size_t last = previous_grapheme_boundary(cut, cut.size());
-      const TextIndex tail(std::string_view(cut).substr(last));
-      const char32_t c = tail.char_count() > 0 ? tail.chars()[0] : U' ';
-      if (!is_white_space(c) && u_charType(static_cast<UChar32>(c)) != U_OTHER_PUNCTUATION) break;
-      cut.resize(last);
-    }
-    if (cut.empty()) continue;
-    cut += "\u2026";
-    TextRef shortened = lay(cut, wrap);
-    if (shortened && shortened->size().y <= room.y) return shortened;
+    std::size_t end = row_end;
+    while (end > 0 && (is_white_space(chars[end - 1]) ||
+                       u_charType(static_cast<UChar32>(chars[end - 1])) == U_OTHER_PUNCTUATION))
+      --end;
+    if (end == 0) end = row_end;
+    if (end == 0) continue;
+    const TextRef shortened =
+        lay(std::string(text.substr(0, laid->index().byte_of_char(end))) + "\u2026", wrap);
+    if (fits(shortened)) return shortened;
   }
-  return lay("\u2026", wrap);
+  return ellipsis;
 }
 
 Response& Response::on_hover_text(std::string_view text, bool rtl) {

@@ -288,7 +288,11 @@ void combo_hover(Response& r, Context& ctx, const TextRef& whole, bool shortened
       return ctx.layout(t, f);
     });
   }
-  const TextRef extra = more ? more() : TextRef{};
+  TextRef extra = more ? more() : TextRef{};
+  // Both stand in one tooltip only where they fit the window together; else the whole label.
+  if (label && extra &&
+      label->size().y + ctx.style().item_spacing.y + extra->size().y > hover_text_room(ctx).y)
+    extra.reset();
   if (label && extra) {
     r.on_hover_ui([&](Ui& ui) {
       for (const TextRef& t : {label, extra}) {
@@ -424,7 +428,9 @@ Response combo_item(Ui& ui, bool selected, const WidgetText& text,
   const float h = std::max(s.interact_size.y, laid->size().y + 4.0f);
   const float own_w = laid->size().x + s.button_padding.x * 2.0f;
   ComboItems& measured = ctx.memory().data<ComboItems>(combo_items_id());
-  measured.size = {std::max(measured.size.x, own_w), measured.size.y + h};
+  // The choices stand apart by the item spacing, which the list's height counts too.
+  const float above = measured.size.y > 0.0f ? s.item_spacing.y : 0.0f;
+  measured.size = {std::max(measured.size.x, own_w), measured.size.y + above + h};
   const float w = std::max(ui.available_width(), 1.0f);
   const TextRef shown = shorten_middle(ctx, laid, w - s.button_padding.x * 2.0f);
   Response r = ui.allocate_exact_size({w, h}, Sense::click_only());

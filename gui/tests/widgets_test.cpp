@@ -303,6 +303,65 @@ TEST(Controls, AComboListIsAsWideAsItsWidestChoiceAndShortensWhatStillDoesNotFit
   }
 }
 
+// However many choices, and whether the list scrolls or not, the widest is shown whole.
+TEST(Controls, AComboListShowsItsWidestChoiceWholeWithOrWithoutItsScrollBar) {
+  const std::string wide = "Regular \u00B7 NotoSansArabic-Regular-copy.ttf";
+  for (const int count : {2, 10, 11, 12, 13, 14, 20}) {
+    HeadlessRunner h;
+    auto body = [&](Context& ctx) {
+      central_panel(ctx, [&](Ui& ui) {
+        combo_box(ui, "style", WidgetText("Regular"), 150, [&](Ui& items) {
+          combo_item(items, false, WidgetText(wide));
+          for (int i = 1; i < count; ++i) combo_item(items, false, WidgetText("Bold"));
+        });
+      });
+    };
+    h.run_frame(body);
+    h.click(node(h, Role::ComboBox, "Regular")->rect.center());
+    h.run_frames(3, body);
+    const auto item = node(h, Role::ListItem, wide);
+    ASSERT_TRUE(item) << count;
+    h.move_pointer(item->rect.center());
+    h.run_frames(3, body);
+    EXPECT_FALSE(node(h, Role::Tooltip, wide)) << count << ": shortened";
+  }
+}
+
+// A shortened choice shows itself whole on hover with the caller's text under it, both inside
+// the window; where they cannot both fit, the whole choice alone.
+TEST(Controls, AShortenedChoiceShowsItselfWholeOnHoverAboveTheCallersText) {
+  const std::string wide = "Regular \u00B7 NotoSansArabic-Regular-copy.ttf";
+  for (const int lines : {1, 30}) {
+    HeadlessRunner h({.screen_size = {200, 400}});
+    std::string more = "/fonts";
+    for (int i = 1; i < lines; ++i) more += "\n/fonts";
+    auto body = [&](Context& ctx) {
+      central_panel(ctx, [&](Ui& ui) {
+        combo_box(ui, "style", WidgetText("Regular"), 150, [&](Ui& items) {
+          combo_item(items, false, WidgetText(wide), [&] {
+            return ctx.layout(more, TextFormat{ctx.style().font(TextStyle::Body)});
+          });
+        });
+      });
+    };
+    h.run_frame(body);
+    h.click(node(h, Role::ComboBox, "Regular")->rect.center());
+    h.run_frames(3, body);
+    h.move_pointer(node(h, Role::ListItem, wide)->rect.center());
+    h.run_frames(3, body);
+    const auto label = node(h, Role::Tooltip, wide);
+    ASSERT_TRUE(label) << lines;
+    const auto under = node(h, Role::Tooltip, more);
+    EXPECT_EQ(under.has_value(), lines == 1) << lines;
+    for (const AccessNode& n : h.ctx().access_log()) {
+      if (n.role != Role::Tooltip) continue;
+      EXPECT_GE(n.rect.min.y, 0.0f) << lines;
+      EXPECT_LE(n.rect.max.y, 400.0f) << lines;
+    }
+    if (under) EXPECT_GE(under->rect.min.y, label->rect.max.y) << lines;
+  }
+}
+
 TEST(ScrollArea, ShowsOnlyRowsInViewAndScrollsWithLeastMovement) {
   HeadlessRunner h({.screen_size = {400, 300}});
   std::vector<std::size_t> drawn;

@@ -480,6 +480,46 @@ TEST(Tooltip, LiesWhollyInsideTheScreenNearEveryEdge) {
   }
 }
 
+// A hover text of any length and shape lies inside the window: wrapped, a word wider than the
+// window broken, and a text taller than the window cut with "…" after what it shows.
+TEST(Tooltip, AHoverTextOfAnyLengthFitsTheWindow) {
+  std::string words;
+  while (words.size() < 12000) words += "word ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string starts;  // what the shown text begins with
+  } cases[] = {
+      {"a long word", std::string(12000, 'W'), "WWWW"},
+      {"many words", words, "word word"},
+      {"punctuation alone", std::string(6000, '.'), "...."},
+      {"separators alone",
+       [] {
+         std::string t;
+         while (t.size() < 12000) t += "\u00B7 ";
+         return t;
+       }(),
+       "\u00B7"},
+  };
+  for (const Vec2 screen : {Vec2{400, 300}, Vec2{1280, 800}}) {
+    HeadlessRunner h(HeadlessOptions{.screen_size = screen});
+    h.run_frame([](Context&) {});
+    const Vec2 room = hover_text_room(h.ctx());
+    for (const auto& c : cases) {
+      const TextRef t = fit_hover_text(h.ctx(), c.text, [&](std::string_view text, float wrap) {
+        return h.ctx().layout(text, TextFormat{h.ctx().style().font(TextStyle::Body), std::nullopt,
+                                               false, false, wrap});
+      });
+      ASSERT_TRUE(t) << c.what;
+      EXPECT_LE(t->size().x, room.x) << c.what << " at " << screen.x;
+      EXPECT_LE(t->size().y, room.y) << c.what << " at " << screen.x;
+      EXPECT_GT(t->rows().size(), 2u) << c.what << " at " << screen.x;
+      EXPECT_TRUE(t->text().starts_with(c.starts)) << c.what << " at " << screen.x;
+      EXPECT_TRUE(t->text().ends_with("\u2026")) << c.what << " at " << screen.x;
+    }
+  }
+}
+
 // An area as tall as its content settles on it, however little the content changed: else it
 // would be left with a sliver to scroll (and its first row cut at the top once scrolled).
 TEST(ScrollArea, AsTallAsItsContentFollowsItToTheLastFraction) {

@@ -360,6 +360,29 @@ TEST(BidiTexts, PaintedTextsAndTooltips) {
   EXPECT_TRUE(node(h, gui::Role::Tooltip, kArabicTitle));
 }
 
+// Hover texts of any length and shape, in either direction, lie inside the window and end
+// with "…" where they are cut.
+TEST(BidiTexts, AHoverTextOfAnyLengthFitsTheWindow) {
+  std::string arabic;
+  while (arabic.size() < 12000) arabic += "\u0643\u0644\u0645\u0629 ";
+  const std::string texts[] = {std::string(12000, 'W'), std::string(20000, '.'), arabic,
+                               std::string(3000, 'W') + " " + arabic};
+  for (const gui::Vec2 screen : {gui::Vec2{400, 300}, gui::Vec2{1280, 800}}) {
+    gui::HeadlessRunner h({.screen_size = screen});
+    h.run_frame([](gui::Context&) {});
+    const gui::Vec2 room = gui::hover_text_room(h.ctx());
+    for (const bool rtl : {false, true}) {
+      for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const gui::TextRef t = bidi_hover_layout(h.ctx(), texts[i], rtl);
+        EXPECT_LE(t->size().x, room.x) << i << " " << rtl << " at " << screen.x;
+        EXPECT_LE(t->size().y, room.y) << i << " " << rtl << " at " << screen.x;
+        EXPECT_GT(t->rows().size(), 2u) << i << " " << rtl << " at " << screen.x;
+        EXPECT_TRUE(t->text().ends_with("\u2026")) << i << " " << rtl << " at " << screen.x;
+      }
+    }
+  }
+}
+
 // A hover text that wraps starts each row at its reading edge: at the right in Arabic, the last
 // short row included.
 TEST(BidiTexts, AWrappedHoverTextStartsEachRowAtItsReadingEdge) {
