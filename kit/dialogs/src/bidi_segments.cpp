@@ -58,8 +58,8 @@ constexpr std::size_t kMaxOpenBrackets = 63;
 
 // A closing bracket takes the class its opening partner on the line resolved to, so that a pair
 // reads as a pair: "(test)" at the end of a right-to-left line would otherwise close with the
-// base direction. An opening bracket pairs with the nearest unclosed one of the same kind
-// before it; a closing bracket without one is left as it resolved.
+// base direction. A closing bracket pairs with the nearest unclosed opening bracket of its kind
+// before it; one without a partner is left as it resolved.
 void pair_brackets(std::u32string_view chars, std::vector<BidiCharClass>& classes) {
   std::vector<std::size_t> open;
   for (std::size_t i = 0; i < chars.size(); ++i) {
